@@ -1,0 +1,19 @@
+// Field declarations of the ads configuration asset, in declaration order.
+#include "ads/ads_info_setting.h"
+
+namespace Zubra {
+
+void AdsInfoSetting::Describe(fw::StructBuilder<AdsInfoSetting>& s) {
+  s.Field("bannerId", &AdsInfoSetting::bannerId)
+      .Field("interstitialId", &AdsInfoSetting::interstitialId)
+      .Field("rewardId", &AdsInfoSetting::rewardId)
+      .Field("appOpenId", &AdsInfoSetting::appOpenId)
+      .Field("interstitialAdsCd", &AdsInfoSetting::interstitialAdsCd)
+      .Field("forceAdsCd", &AdsInfoSetting::forceAdsCd)
+      .Field("needAppOpenAdsProtection", &AdsInfoSetting::needAppOpenAdsProtection)
+      .Field("appOpenAdsProtectionCd", &AdsInfoSetting::appOpenAdsProtectionCd)
+      .Field("noRewardAd", &AdsInfoSetting::noRewardAd)
+      .Field("topBanner", &AdsInfoSetting::topBanner);
+}
+
+}  // namespace Zubra

@@ -1,0 +1,75 @@
+// The local analytics SDK: remote configuration from a JSON file.
+#include "platform/analytics/local_analytics.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/errors.h"
+#include "platform/log.h"
+
+namespace fw {
+
+LocalAnalytics::LocalAnalytics(std::filesystem::path remoteConfigFile)
+    : remoteConfigFile_(std::move(remoteConfigFile)) {}
+
+void LocalAnalytics::Initialize() {
+  if (initialized_) return;
+  initialized_ = true;
+  std::optional<Values> values;
+  try {
+    values = ReadRemoteConfig();
+  } catch (const DataError& e) {
+    Log::EngineError(e.what());
+  }
+  if (!values) return;
+  // Delivered later, as a fetched configuration would be; the SDK may be gone by then.
+  Engine::Current().Post([weak = weak_from_this(), v = std::move(*values)]() mutable {
+    if (auto self = weak.lock()) {
+      self->remoteValues_ = std::move(v);
+      self->remoteConfigsUpdated.Invoke();
+    }
+  });
+}
+
+std::string LocalAnalytics::GetRemoteConfigValue(std::string_view key,
+                                                 std::string_view defaultValue) const {
+  auto it = remoteValues_.find(key);
+  return std::string(it == remoteValues_.end() ? defaultValue : it->second);
+}
+
+std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
+  std::string file = remoteConfigFile_.string();
+  if (!std::filesystem::exists(remoteConfigFile_)) return std::nullopt;
+  std::ifstream in(remoteConfigFile_, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) throw DataError(file, "", "", "cannot read the file");
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at ..."
+    auto bracket = message.find("] ");
+    throw DataError(file, "", "",
+                    bracket == std::string::npos ? message : message.substr(bracket + 2));
+  }
+  if (!doc.is_object()) throw DataError(file, "", "", "expected an object of remote values");
+  Values values;
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_string())
+      values[key] = value.get<std::string>();
+    else if (value.is_number_float())
+      values[key] = fmt::format("{}", value.get<double>());
+    else if (value.is_number())
+      values[key] = value.dump();
+    else
+      throw DataError(file, "", key, "expected a string or a number, not " + value.dump());
+  }
+  return values;
+}
+
+}  // namespace fw

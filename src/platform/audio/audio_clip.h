@@ -1,0 +1,39 @@
+// An audio clip asset: a WAV or OGG file inside the assets folder, decoded once
+// per engine and shared by every field and source that names it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/fields.h"
+
+struct Mix_Chunk;
+
+namespace fw {
+
+class AudioClip {
+ public:
+  const std::string& name() const { return name_; }  // the asset path, "audio/button.wav"
+  float length() const { return length_; }           // seconds
+
+ private:
+  friend class AudioSystem;
+  AudioClip(std::string name, float length, Mix_Chunk* chunk)
+      : name_(std::move(name)), length_(length), chunk_(chunk) {}
+
+  std::string name_;
+  float length_;
+  Mix_Chunk* chunk_;  // owned by the audio system; null when nothing can be rendered
+};
+
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+// A clip field: {"asset": "audio/button.wav"}, or null for none. The file is
+// decoded while the scene is built, so a broken clip is a load error there.
+template <>
+struct FieldTraits<AudioClipRef> {
+  static void Read(const Json& v, AudioClipRef& out, const LoadContext& ctx);
+  static Json Show(const AudioClipRef& clip);
+};
+
+}  // namespace fw

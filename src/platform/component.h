@@ -1,0 +1,95 @@
+// The base of every component: the engine's callbacks (called on the main
+// thread, in the frame order documented in engine.h), routines and delayed calls.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/game_object.h"
+#include "platform/routine.h"
+
+namespace fw {
+
+template <class T>
+class TypeBuilder;
+class Collider;
+struct Collision;
+struct PointerEvent;
+
+// Every concrete component type declares its registered name:
+//   FW_COMPONENT(PlayerBF)
+// and a static `void Describe(TypeBuilder<PlayerBF>&)` listing its fields (fields.h).
+#define FW_COMPONENT(Type)                                      \
+ public:                                                        \
+  static constexpr std::string_view kTypeName = #Type;          \
+  std::string_view TypeName() const override { return kTypeName; }
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::string_view TypeName() const = 0;
+
+  // Lifecycle. Awake runs once when the object is first live and active;
+  // OnEnable after it and on every re-activation; Start before the component's
+  // first FixedUpdate, Update or notice.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDestroy() {}
+
+  // Physics notices, after each physics step (contact begins, trigger enters, trigger stays).
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+
+  // Pointer notices on a screen control carried by this object, and a press on its collider.
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  virtual void OnMouseDown() {}
+
+  // Application notices: paused true/false (false once right after Awake), quit.
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const { return object_->transform(); }
+  template <class T>
+  T* GetComponent() const {
+    return object_->GetComponent<T>();
+  }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on a live active object not marked for destruction.
+  bool isActiveAndEnabled() const;
+
+  // Runs the routine's first step now; later steps in the frame loop.
+  RoutineId StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+  // Calls `method` after `seconds` of game time, unless the object is gone by then.
+  template <class T>
+  void Invoke(void (T::*method)(), float seconds) {
+    T* self = static_cast<T*>(this);
+    ScheduleInvoke([self, method] { (self->*method)(); }, seconds);
+  }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  void ScheduleInvoke(std::function<void()> call, float seconds);
+
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
+};
+
+}  // namespace fw

@@ -1,0 +1,308 @@
+// The engine: owns the objects, the active scene, the clocks, physics, input,
+// preferences, log and trace, and runs the frame loop.
+//
+// One frame (RunFrame), in this order:
+//  1. advance time (real delta capped at 1/3 s; game delta = real delta x time scale)
+//  2. apply a pending scene change (the last requested wins)
+//  3. pending Starts
+//  4. input events of this frame, delivered as notices
+//  5. fixed steps while the accumulator holds 0.02 s of game time: every FixedUpdate,
+//     one physics step, then its notices (contact begins, trigger enters, trigger stays)
+//  6. pending Starts again, then every Update
+//  7. due delayed calls, then routines whose wait is over
+//  8. every LateUpdate, then the main-thread callback queue, in the order queued
+//  9. remove destroyed objects (OnDestroy runs)
+// A scene error or exception inside one callback ends that callback only and is
+// reported (stderr and the trace's `error` line).
+//
+// Everything here runs on the main thread, except Post(), which any thread may call.
+// One engine is current per thread at a time; game code reaches it via Engine::Current().
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/game_object.h"
+#include "platform/math.h"
+#include "platform/prefab.h"
+#include "platform/routine.h"
+
+namespace fw {
+
+class AppInfo;
+class AudioSystem;
+class Input;
+class PhysicsWorld;
+class PrefsStore;
+class Random;
+class Trace;
+class Camera;
+struct InputEvent;
+struct SceneData;
+
+struct EngineConfig {
+  std::filesystem::path assets = "assets";  // scenes, templates, resources
+  std::filesystem::path dataDir;            // preferences and other stored data
+  std::filesystem::path tracePath;          // empty: no trace
+  bool headless = true;
+  uint64_t seed = 1;
+  int screenWidth = 720;
+  int screenHeight = 1280;
+  // Device facts; headless runs fix them, the desktop reads them from the system.
+  bool developmentBuild = FW_DEVELOPMENT_BUILD;
+  std::string deviceModel = "Desktop";
+  std::string reachability = "wifi";  // wifi | cellular | none
+  std::string clockStart = "2026-01-01T12:00:00";  // the virtual wall clock at real time 0
+  bool echoLog = false;  // mirror log lines to stdout/stderr
+  // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
+  std::filesystem::path remoteConfig;
+};
+
+// Progress of a background scene load. Reading and parsing run on a worker
+// thread; the scene is created on the main thread once activation is allowed.
+class AsyncLoad {
+ public:
+  float progress() const;  // stops at 0.9 until allowSceneActivation
+  bool isDone() const { return done_; }
+  bool allowSceneActivation = true;
+
+ private:
+  friend class Engine;
+  std::string name_;
+  int framesElapsed_ = 0;
+  bool parsed_ = false;
+  bool done_ = false;
+  std::future<std::shared_ptr<const SceneData>> job_;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this thread; SceneError when none exists.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+  uint32_t serial() const { return serial_; }
+  const EngineConfig& config() const { return config_; }
+
+  // ---- Frame loop ----
+  // Runs one frame whose real time is `realSeconds` since launch.
+  void RunFrame(double realSeconds);
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+  // Application pause/resume/quit notices (the runners call these).
+  void Pause();
+  void Resume();
+  bool paused() const { return paused_; }
+  void Quit();  // quit notices, destroy callbacks, then preferences saved
+
+  // ---- Scenes ----
+  // Creates the scene now (start-up, tests). Throws DataError and leaves the
+  // current scene untouched when the file is broken.
+  void LoadSceneNow(std::string_view name);
+  // Applied at the start of the next frame; a broken scene is reported and the old one stays.
+  void LoadScene(std::string_view name);
+  AsyncLoad& LoadSceneAsync(std::string_view name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  std::vector<GameObject*> rootObjects() const;
+  Event<const std::string&> sceneLoaded;
+
+  // ---- Objects ----
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Builds a template under `parent` (or as a root); Awakes run at once.
+  GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation,
+                          Transform* parent = nullptr);
+  GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+  Prefab LoadPrefab(std::string_view assetPath);  // DataError when broken
+  void Destroy(GameObject& o, float delaySeconds = 0);  // end of frame, or after a game-time delay
+  void DestroyImmediate(GameObject& o);
+  void DontDestroyOnLoad(GameObject& o);  // marks its root to survive scene changes
+  // Active objects only. Find takes a name or a slash path from a root.
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const;
+
+  // ---- Facilities ----
+  PhysicsWorld& physics() { return *physics_; }
+  AudioSystem& audio() { return *audio_; }  // the device opens on the first clip load
+  Input& input() { return *input_; }
+  PrefsStore& prefs() { return *prefs_; }
+  Trace& trace() { return *trace_; }
+  AppInfo& app() { return *app_; }
+  Random& random() { return *random_; }
+  std::filesystem::path AssetPath(std::string_view assetPath) const;
+
+  // Any thread: `fn` runs on the main thread at step 8 of the next frame.
+  void Post(std::function<void()> fn);
+
+  // Calls `fn` on each component of `o` that may receive notices now, reporting
+  // errors per component under the callback name.
+  template <class F>
+  void SendToComponents(GameObject& o, const char* callback, F&& fn);
+  // Runs `fn`, turning an exception into an error report for `c`.
+  void Guard(Component* c, const char* callback, const std::function<void()>& fn);
+  void ReportError(const GameObject* o, std::string_view component, std::string_view callback,
+                   std::string_view message);
+
+  // ---- Time (see time.h for the game-facing view) ----
+  double time() const { return gameTime_; }
+  double realTime() const { return realTime_; }
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float fixedDeltaTime() const { return kFixedStep; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s);
+  int frameCount() const { return frame_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  static constexpr float kFixedStep = 0.02f;
+
+  // ---- Used by the scene builder ----
+  // A detached object is not live: finds, handles' owners and callbacks ignore it
+  // until GoLive. Handles to it already resolve, so references can be wired.
+  GameObject& CreateDetached(std::string name);
+  // Registers detached subtrees (as roots, or under `parent`), then runs their
+  // Awakes in order (file order for scenes).
+  void GoLive(const std::vector<GameObject*>& roots, Transform* parent = nullptr);
+  // Frees a detached subtree after a failed build.
+  void Discard(GameObject& root);
+
+  // ---- Used by the engine's own parts ----
+  GameObject* Resolve(ObjectId id) const;
+  RoutineId StartRoutine(Component& owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(const Component& owner);
+  void ScheduleInvoke(Component& owner, std::function<void()> call, float seconds);
+  void OnComponentAdded(Component& c);
+  void OnActiveChanged(GameObject& o);
+  void OnReparented(GameObject& o, bool wasRoot);
+  const std::vector<Component*>& liveComponents() const { return components_; }
+  // Watches: `--watch OBJECT/PATH:Component.field`. Throws DataError when the path is bad.
+  void AddWatch(const std::string& spec);
+
+ private:
+  struct Slot;
+  struct RoutineRecord;
+  struct InvokeRecord;
+  struct Watch;
+  class Builder;
+
+  void AdvanceTime(double realSeconds);
+  void ApplyPendingScene();
+  void RunPendingStarts();
+  void RunFixedSteps();
+  void RunUpdates();
+  void RunInvokesAndRoutines();
+  void RunLateUpdatesAndQueue();
+  void RemoveDestroyed();
+  void CheckWatches();
+  void ActivateScene(std::string name, const SceneData& data);
+  void DestroyNonSurvivors();
+  void Awaken(GameObject& root);
+  void AwakenComponent(Component& c);
+  void MarkDestroyed(GameObject& o);
+  void Release(GameObject& o);
+  void ResumeRoutine(RoutineRecord& r);
+  void UpdateActiveInHierarchy(GameObject& o, bool parentActive);
+  std::shared_ptr<const SceneData> ReadScene(std::string_view name) const;
+  GameObject& NewObject(std::string name);
+  bool CanReceive(const Component& c) const;
+  void UpdateAsyncLoads();
+  void FreeGraveyard();
+
+  EngineConfig config_;
+  uint32_t serial_;
+  Engine* previous_;
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<GameObject*> roots_;  // in scene order
+  std::vector<Component*> components_;  // in creation order
+  std::vector<Component*> pendingStarts_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<std::pair<double, ObjectId>> delayedDestroys_;
+  uint64_t nextCreationOrder_ = 1;
+
+  std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  RoutineId nextRoutineId_ = 1;
+  std::vector<InvokeRecord> invokes_;
+  uint64_t nextInvokeSeq_ = 1;
+  std::vector<Watch> watches_;
+
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+
+  std::string activeScene_;
+  std::string pendingScene_;
+  std::vector<std::unique_ptr<AsyncLoad>> asyncLoads_;
+  std::map<std::string, Prefab, std::less<>> prefabs_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
+
+  double realTime_ = 0;
+  double gameTime_ = 0;
+  double accumulator_ = 0;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  float timeScale_ = 1;
+  int frame_ = 0;
+  int targetFrameRate_ = -1;
+  bool paused_ = false;
+  bool quitRequested_ = false;
+  bool quitDone_ = false;
+  bool inFixedStep_ = false;
+
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<AppInfo> app_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<AudioSystem> audio_;
+};
+
+// Game-facing shorthands on the current engine.
+inline GameObject* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
+inline GameObject* Find(std::string_view name) { return Engine::Current().Find(name); }
+inline void Destroy(GameObject& o, float delay = 0) { Engine::Current().Destroy(o, delay); }
+inline void DestroyImmediate(GameObject& o) { Engine::Current().DestroyImmediate(o); }
+inline void DontDestroyOnLoad(GameObject& o) { Engine::Current().DontDestroyOnLoad(o); }
+inline GameObject& Instantiate(const Prefab& p, Vec3 pos, Quat rot, Transform* parent = nullptr) {
+  return Engine::Current().Instantiate(p, pos, rot, parent);
+}
+
+template <class F>
+void Engine::SendToComponents(GameObject& o, const char* callback, F&& fn) {
+  // Index loop: a callback may add components to this object.
+  for (size_t i = 0; i < o.components().size(); ++i) {
+    Component* c = o.components()[i].get();
+    if (!CanReceive(*c)) continue;
+    try {
+      fn(*c);
+    } catch (const std::exception& e) {
+      ReportError(&o, c->TypeName(), callback, e.what());
+    }
+  }
+}
+
+template <class T>
+T* Engine::FindObjectOfType() const {
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c); t && t->isActiveAndEnabled()) return t;
+  return nullptr;
+}
+
+}  // namespace fw

@@ -1,0 +1,281 @@
+// Field declarations: each component type lists its fields and bindable
+// operations once, in `static void Describe(TypeBuilder<T>&)`. That one list
+// drives scene loading, validation with error messages, and `--watch`.
+//
+//   void Foo::Describe(fw::TypeBuilder<Foo>& t) {
+//     t.Field("speed", &Foo::speed).Field("target", &Foo::target).Operation("Reload", &Foo::Reload);
+//   }
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace fw {
+
+using Json = nlohmann::json;
+class Prefab;
+
+// What field readers may ask of the loader. Errors are thrown as DataError
+// through Fail(), which fills in file, object path and field.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  [[noreturn]] virtual void Fail(const std::string& message) const = 0;
+  // Object at `path` from the root of the scene or template being built.
+  virtual GameObject* ResolvePath(std::string_view path) const = 0;
+  // An asset path checked to stay inside the assets folder; the full file path.
+  virtual std::filesystem::path AssetFile(std::string_view assetPath) const = 0;
+  virtual Prefab LoadPrefab(std::string_view assetPath) const = 0;
+};
+
+template <class T, class Enable = void>
+struct FieldTraits;  // specialised per field type: Read(json, T&, ctx), Show(const T&) -> Json
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const Json&, const LoadContext&)> read;
+  std::function<Json(const Component&)> show;
+};
+
+struct OperationInfo {
+  std::string name;
+  std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+
+  const FieldInfo* FindField(std::string_view n) const;
+  const OperationInfo* FindOperation(std::string_view n) const;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  TypeBuilder& Field(std::string_view name, F T::*member) {
+    info_.fields.push_back(
+        {std::string(name),
+         [member](Component& c, const Json& v, const LoadContext& ctx) {
+           FieldTraits<F>::Read(v, static_cast<T&>(c).*member, ctx);
+         },
+         [member](const Component& c) {
+           return FieldTraits<F>::Show(static_cast<const T&>(c).*member);
+         }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string_view name, void (T::*fn)()) {
+    info_.operations.push_back(
+        {std::string(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  // Declares the fields and operations of a base component class too.
+  template <class Base>
+  TypeBuilder& Inherit() {
+    TypeBuilder<Base> base(info_);
+    Base::Describe(base);
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+// All component types, by name. Filled at start-up by the Register* functions;
+// read-only afterwards.
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Global();
+
+  template <class T>
+  void Add() {
+    if (types_.count(std::string(T::kTypeName))) return;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(T::kTypeName);
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    TypeBuilder<T> b(*info);
+    T::Describe(b);
+    types_.emplace(info->name, std::move(info));
+  }
+  const TypeInfo* Find(std::string_view name) const;
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+// Registers the engine's own components (physics, camera, screen text, ...).
+void RegisterPlatformComponents(ComponentRegistry& r);
+
+// ---- Field traits for the built-in kinds ----
+
+template <>
+struct FieldTraits<bool> {
+  static void Read(const Json& v, bool& out, const LoadContext& ctx);
+  static Json Show(bool v) { return v; }
+};
+template <>
+struct FieldTraits<int> {
+  static void Read(const Json& v, int& out, const LoadContext& ctx);
+  static Json Show(int v) { return v; }
+};
+template <>
+struct FieldTraits<float> {
+  static void Read(const Json& v, float& out, const LoadContext& ctx);
+  static Json Show(float v);
+};
+template <>
+struct FieldTraits<std::string> {
+  static void Read(const Json& v, std::string& out, const LoadContext& ctx);
+  static Json Show(const std::string& v) { return v; }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static void Read(const Json& v, Vec3& out, const LoadContext& ctx);
+  static Json Show(Vec3 v);
+};
+template <>
+struct FieldTraits<Vec2> {
+  static void Read(const Json& v, Vec2& out, const LoadContext& ctx);
+  static Json Show(Vec2 v);
+};
+template <>
+struct FieldTraits<Color> {
+  static void Read(const Json& v, Color& out, const LoadContext& ctx);
+  static Json Show(Color v);
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void Read(const Json& v, E& out, const LoadContext& ctx) {
+    int i = 0;
+    FieldTraits<int>::Read(v, i, ctx);
+    out = static_cast<E>(i);
+  }
+  static Json Show(E v) { return static_cast<int>(v); }
+};
+
+// References: {"ref": "Path/To/Object"} or {"ref": "Path/To/Object:Type"}; null is empty.
+GameObject* ReadObjectRef(const Json& v, const LoadContext& ctx, std::string* typeName);
+Component* ReadComponentRef(const Json& v, const LoadContext& ctx, std::string_view wantedType);
+Json ShowObject(const GameObject* o);
+// Assets: {"asset": "audio/click.wav"} gives the asset path; null gives "".
+std::string ReadAssetRef(const Json& v, const LoadContext& ctx);
+
+template <>
+struct FieldTraits<Handle<GameObject>> {
+  static void Read(const Json& v, Handle<GameObject>& out, const LoadContext& ctx) {
+    out = ReadObjectRef(v, ctx, nullptr);
+  }
+  static Json Show(const Handle<GameObject>& h) { return ShowObject(h.get()); }
+};
+template <>
+struct FieldTraits<Handle<Transform>> {
+  static void Read(const Json& v, Handle<Transform>& out, const LoadContext& ctx) {
+    GameObject* o = ReadObjectRef(v, ctx, nullptr);
+    out = o ? &o->transform() : nullptr;
+  }
+  static Json Show(const Handle<Transform>& h) {
+    return ShowObject(h ? &h->gameObject() : nullptr);
+  }
+};
+template <class C>
+struct FieldTraits<Handle<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  static void Read(const Json& v, Handle<C>& out, const LoadContext& ctx) {
+    Component* c = ReadComponentRef(v, ctx, C::kTypeName);
+    C* typed = dynamic_cast<C*>(c);
+    if (c && !typed) ctx.Fail("referenced component is not a " + std::string(C::kTypeName));
+    out = typed;
+  }
+  static Json Show(const Handle<C>& h) { return ShowObject(h ? &h->gameObject() : nullptr); }
+};
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+  static void Read(const Json& v, std::vector<E>& out, const LoadContext& ctx) {
+    if (!v.is_array()) ctx.Fail("expected an array");
+    out.clear();
+    out.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) FieldTraits<E>::Read(v[i], out[i], ctx);
+  }
+  static Json Show(const std::vector<E>& xs) {
+    Json a = Json::array();
+    for (const auto& x : xs) a.push_back(FieldTraits<E>::Show(x));
+    return a;
+  }
+};
+
+// Plain structs with their own `static void Describe(StructBuilder<S>&)` read as
+// JSON objects, field by field.
+template <class S>
+class StructBuilder {
+ public:
+  template <class F>
+  StructBuilder& Field(std::string_view name, F S::*member) {
+    fields_.push_back({std::string(name),
+                       [member](S& s, const Json& v, const LoadContext& ctx) {
+                         FieldTraits<F>::Read(v, s.*member, ctx);
+                       },
+                       [member](const S& s) { return FieldTraits<F>::Show(s.*member); }});
+    return *this;
+  }
+  struct Entry {
+    std::string name;
+    std::function<void(S&, const Json&, const LoadContext&)> read;
+    std::function<Json(const S&)> show;
+  };
+  std::vector<Entry> fields_;
+};
+
+template <class S>
+concept DescribedStruct = requires(StructBuilder<S>& b) { S::Describe(b); } &&
+                          !std::is_base_of_v<Component, S>;
+
+template <DescribedStruct S>
+struct FieldTraits<S> {
+  static const StructBuilder<S>& Fields() {
+    static const StructBuilder<S> b = [] {
+      StructBuilder<S> x;
+      S::Describe(x);
+      return x;
+    }();
+    return b;
+  }
+  static void Read(const Json& v, S& out, const LoadContext& ctx) {
+    if (!v.is_object()) ctx.Fail("expected an object");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      bool found = false;
+      for (auto& f : Fields().fields_) {
+        if (f.name == it.key()) {
+          f.read(out, it.value(), ctx);
+          found = true;
+          break;
+        }
+      }
+      if (!found) ctx.Fail("unknown field \"" + it.key() + "\"");
+    }
+  }
+  static Json Show(const S& s) {
+    Json o = Json::object();
+    for (auto& f : Fields().fields_) o[f.name] = f.show(s);
+    return o;
+  }
+};
+
+}  // namespace fw

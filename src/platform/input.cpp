@@ -1,0 +1,117 @@
+// The frame's input step: updates the primary pointer and touches, sends
+// pointer notices to screen controls and presses to colliders under the pointer.
+#include "platform/input.h"
+
+#include <algorithm>
+
+#include "platform/camera.h"
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+
+namespace fw {
+
+void Input::Deliver() {
+  down_ = up_ = false;
+  keys_.clear();
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+  for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+
+  std::vector<InputEvent> events;
+  events.swap(queued_);
+  for (const InputEvent& e : events) {
+    PointerEvent pe{e.position, e.pointerId};
+    switch (e.kind) {
+      case InputEvent::Kind::PointerDown: {
+        down_ = held_ = true;
+        position_ = e.position;
+        touches_.push_back({e.pointerId, e.position, TouchPhase::Began});
+        if (hitTest_) {
+          if (GameObject* control = hitTest_(engine_, e.position)) {
+            pressedControl_ = control;
+            SendPointer(*control, true, pe);
+          }
+        }
+        PressColliderAt(e.position);  // screen controls do not block presses on colliders
+        break;
+      }
+      case InputEvent::Kind::PointerUp: {
+        up_ = true;
+        held_ = false;
+        position_ = e.position;
+        for (Touch& t : touches_)
+          if (t.fingerId == e.pointerId) {
+            t.phase = TouchPhase::Ended;
+            t.position = e.position;
+          }
+        if (GameObject* control = pressedControl_.get()) SendPointer(*control, false, pe);
+        pressedControl_ = nullptr;
+        break;
+      }
+      case InputEvent::Kind::PointerMove:
+        position_ = e.position;
+        for (Touch& t : touches_)
+          if (t.fingerId == e.pointerId && t.phase != TouchPhase::Ended) {
+            t.phase = TouchPhase::Moved;
+            t.position = e.position;
+          }
+        break;
+      case InputEvent::Kind::ControlDown:
+      case InputEvent::Kind::ControlUp: {
+        bool down = e.kind == InputEvent::Kind::ControlDown;
+        GameObject* control = engine_.Find(e.target);
+        if (!control) {
+          if (e.reportMissing)
+            engine_.ReportError(nullptr, "Input", down ? "down" : "up",
+                                "no active object named \"" + e.target + "\"");
+          break;
+        }
+        SendPointer(*control, down, pe);
+        break;
+      }
+      case InputEvent::Kind::Key:
+        keys_.push_back(e.target);
+        break;
+    }
+  }
+}
+
+void Input::SendPointer(GameObject& target, bool down, const PointerEvent& e) {
+  if (down)
+    engine_.SendToComponents(target, "OnPointerDown", [&](Component& c) { c.OnPointerDown(e); });
+  else
+    engine_.SendToComponents(target, "OnPointerUp", [&](Component& c) { c.OnPointerUp(e); });
+}
+
+void Input::PressColliderAt(Vec2 position) {
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  RaycastHit hit;
+  if (!Physics::Raycast(cam->ScreenPointToRay({position.x, position.y, 0}), hit)) return;
+  GameObject& o = hit.collider->gameObject();
+  engine_.SendToComponents(o, "OnMouseDown", [](Component& c) { c.OnMouseDown(); });
+}
+
+bool Input::GetMouseButtonDown(int button) {
+  return button == 0 && Engine::Current().input().down_;
+}
+bool Input::GetMouseButton(int button) { return button == 0 && Engine::Current().input().held_; }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && Engine::Current().input().up_; }
+Vec3 Input::mousePosition() {
+  Vec2 p = Engine::Current().input().position_;
+  return {p.x, p.y, 0};
+}
+int Input::touchCount() { return static_cast<int>(Engine::Current().input().touches_.size()); }
+Touch Input::GetTouch(int index) {
+  auto& t = Engine::Current().input().touches_;
+  if (index < 0 || index >= static_cast<int>(t.size()))
+    throw SceneError("touch index " + std::to_string(index) + " out of range");
+  return t[static_cast<size_t>(index)];
+}
+bool Input::GetKeyDown(const std::string& key) {
+  auto& k = Engine::Current().input().keys_;
+  return std::find(k.begin(), k.end(), key) != k.end();
+}
+
+}  // namespace fw

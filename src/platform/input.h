@@ -1,0 +1,76 @@
+// Input: events of the frame (from SDL or an input script) enter one queue and
+// are delivered at the frame's input step: pointer notices to the screen control
+// they name or hit, presses on colliders through the main camera's ray, and the
+// primary pointer's pressed/held/released-this-frame state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace fw {
+
+class Engine;
+class GameObject;
+
+// Screen coordinates are pixels, origin bottom-left, y up.
+struct PointerEvent {
+  Vec2 position;
+  int pointerId = 0;
+};
+
+struct InputEvent {
+  enum class Kind { PointerDown, PointerUp, PointerMove, ControlDown, ControlUp, Key };
+  Kind kind = Kind::PointerDown;
+  Vec2 position;
+  int pointerId = 0;
+  std::string target;  // control name (ControlDown/Up) or key name (Key)
+  bool reportMissing = true;  // a missing control is reported (once per script line)
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  explicit Input(Engine& engine) : engine_(engine) {}
+
+  void Queue(InputEvent e) { queued_.push_back(std::move(e)); }
+  // The frame's input step.
+  void Deliver();
+
+  // Game-facing state of the current frame (static shorthands on the current engine).
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vec3 mousePosition();
+  static int touchCount();
+  static Touch GetTouch(int index);
+  static bool GetKeyDown(const std::string& key);
+
+  // Screen controls that hit-test pointers; set by the UI layer when it exists.
+  using HitTest = GameObject* (*)(Engine&, Vec2);
+  void SetHitTest(HitTest fn) { hitTest_ = fn; }
+
+ private:
+  void PressColliderAt(Vec2 position);
+  void SendPointer(GameObject& target, bool down, const PointerEvent& e);
+
+  Engine& engine_;
+  std::vector<InputEvent> queued_;
+  bool down_ = false, held_ = false, up_ = false;
+  Vec2 position_;
+  std::vector<Touch> touches_;
+  std::vector<std::string> keys_;
+  Handle<GameObject> pressedControl_;  // receives the matching pointer-up
+  HitTest hitTest_ = nullptr;
+};
+
+}  // namespace fw

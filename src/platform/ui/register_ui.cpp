@@ -1,0 +1,9 @@
+// Registers the screen-control component types.
+#include "platform/fields.h"
+#include "platform/ui/text.h"
+
+namespace fw {
+
+void RegisterUiComponents(ComponentRegistry& r) { r.Add<Text>(); }
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+// Registers the player figure's components.
+#include "player/button_jump.h"
+#include "player/collision_check.h"
+#include "player/flips.h"
+#include "player/foot.h"
+#include "player/foot_checker.h"
+#include "player/player_bf.h"
+
+void RegisterPlayerComponents(fw::ComponentRegistry& r) {
+  r.Add<PlayerBF>();
+  r.Add<Flips>();
+  r.Add<Foot>();
+  r.Add<FootChecker>();
+  r.Add<CollisionCheck>();
+  r.Add<ButtonJump>();
+}

@@ -1,0 +1,108 @@
+// A headless engine on the player fixtures (a zero-gravity figure rig, a target
+// zone), stepped one physics step at a time, with the run's trace at hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/fields.h"
+#include "platform/log.h"
+#include "platform/trace.h"
+#include "player/player_bf.h"
+#include "test_support/temp_dir.h"
+
+void RegisterPlayerComponents(fw::ComponentRegistry& r);
+void RegisterLevelComponents(fw::ComponentRegistry& r);
+void RegisterEconomyComponents(fw::ComponentRegistry& r);
+
+namespace fw::testing {
+
+// Counts physics steps: the engine runs every FixedUpdate, then the step.
+class StepCounter : public Component {
+  FW_COMPONENT(StepCounter)
+ public:
+  static void Describe(TypeBuilder<StepCounter>&) {}
+  void FixedUpdate() override { ++steps; }
+  int steps = 0;
+};
+
+class FigureLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComponentRegistry& r = ComponentRegistry::Global();
+    RegisterPlatformComponents(r);
+    RegisterPlayerComponents(r);
+    RegisterLevelComponents(r);
+    RegisterEconomyComponents(r);
+  }
+
+  void Open(const std::string& scene) {
+    EngineConfig c;
+    c.assets = FW_TEST_FIXTURES "/player";
+    c.dataDir = dir_.path() / "data";
+    c.tracePath = dir_.path() / "trace.jsonl";
+    player_ = nullptr;
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(c);
+    Log::SetEnabled(true);
+    engine_->LoadSceneNow(scene);
+    counter_ = engine_->CreateObject("Steps").AddComponent<StepCounter>();
+    if (GameObject* o = engine_->Find("Player")) player_ = o->GetComponent<PlayerBF>();
+  }
+
+  void RunFrame() { engine_->RunFrame((engine_->frameCount() + 1) / 60.0); }
+  // Frames until `n` more physics steps have run (one step at most per frame).
+  void RunSteps(int n) {
+    for (int target = counter_->steps + n; counter_->steps < target;) RunFrame();
+  }
+  // Frames until game time reaches `seconds`.
+  void RunUntil(double seconds) {
+    while (engine_->time() < seconds) RunFrame();
+  }
+
+  GameObject& Object(const std::string& path) {
+    GameObject* o = engine_->Find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  int CountRoots(const std::string& name) const {
+    int n = 0;
+    for (GameObject* o : engine_->rootObjects()) n += o->name() == name && !o->destroyed();
+    return n;
+  }
+
+  // Trace lines of one kind, optionally only those whose `field` equals `value`.
+  std::vector<nlohmann::json> Trace(const std::string& kind, const std::string& field = "",
+                                    const nlohmann::json& value = nullptr) {
+    engine_->trace().Flush();
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir_.path() / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      nlohmann::json j = nlohmann::json::parse(line);
+      if (j["kind"] == kind && (field.empty() || j[field] == value)) out.push_back(j);
+    }
+    return out;
+  }
+  size_t LogCount(const std::string& message) { return Trace("log", "message", message).size(); }
+  std::vector<std::string> LogsStartingWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const nlohmann::json& j : Trace("log")) {
+      std::string m = j["message"];
+      if (m.rfind(prefix, 0) == 0) out.push_back(m);
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Engine> engine_;
+  StepCounter* counter_ = nullptr;
+  PlayerBF* player_ = nullptr;
+};
+
+}  // namespace fw::testing
