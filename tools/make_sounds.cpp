@@ -210,14 +210,17 @@ std::string Wav(const Samples& s) {
 bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   std::filesystem::path tmp = file;
   tmp += ".tmp" + std::to_string(getpid());
+  bool written;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
+    written = static_cast<bool>(out.flush());
   }
   std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  return !ec;
+  if (written) std::filesystem::rename(tmp, file, ec);
+  bool ok = written && !ec;
+  if (!ok) std::filesystem::remove(tmp, ec);
+  return ok;
 }
 
 struct Clip {

@@ -1,11 +1,12 @@
 // Parsing and frame scheduling of input scripts.
 #include "app/input_script.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <fmt/format.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -28,9 +29,15 @@ struct ActionName {
   Kind kind;
 };
 constexpr ActionName kActions[] = {
-    {"down", Kind::Down},   {"up", Kind::Up},         {"click", Kind::Click},
-    {"tap", Kind::Tap},     {"tap-object", Kind::TapObject}, {"drag", Kind::Drag},
-    {"key", Kind::Key},     {"pause", Kind::Pause},   {"resume", Kind::Resume},
+    {"down", Kind::Down},
+    {"up", Kind::Up},
+    {"click", Kind::Click},
+    {"tap", Kind::Tap},
+    {"tap-object", Kind::TapObject},
+    {"drag", Kind::Drag},
+    {"key", Kind::Key},
+    {"pause", Kind::Pause},
+    {"resume", Kind::Resume},
     {"quit", Kind::Quit},
 };
 
@@ -76,7 +83,8 @@ class LineReader {
   }
   void End(std::string_view action) {
     SkipSpace();
-    if (pos_ < text_.size()) Fail(fmt::format("unexpected \"{}\" after {}", text_.substr(pos_), action));
+    if (pos_ < text_.size())
+      Fail(fmt::format("unexpected \"{}\" after {}", text_.substr(pos_), action));
   }
 
  private:
@@ -245,9 +253,8 @@ void InputScript::Enter(Engine& engine, const ScriptAction& a, int frame) {
       } else {
         // Posted, so the report carries the frame the tap enters.
         std::string message = fmt::format("input script line {}: {}", a.line, error);
-        engine.Post([&engine, message] {
-          engine.ReportError(nullptr, "Input", "tap-object", message);
-        });
+        engine.Post(
+            [&engine, message] { engine.ReportError(nullptr, "Input", "tap-object", message); });
       }
       break;
     }

@@ -1,2 +1,50 @@
-// Placeholder until the runner lands.
-int main() { return 0; }
+// The `fennwick` executable: parses the command line, registers the component
+// types, and runs the game. The desktop window comes later; until then every
+// run is headless.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/headless_runner.h"
+#include "app/options.h"
+#include "app/test_ticker.h"
+#include "boot/register_components.h"
+#include "platform/fields.h"
+
+namespace {
+
+void RegisterComponents() {
+  fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
+  fw::RegisterPlatformComponents(r);
+  RegisterGameComponents(r);
+  r.Add<fw::app::TestTicker>();
+  r.Add<fw::app::TestProbe>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace fw::app;
+  try {
+    Options options =
+        ParseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                     [](const char* name) -> const char* { return std::getenv(name); });
+    if (options.help) {
+      std::fputs(Usage(), stdout);
+      return 0;
+    }
+    ApplyTimeZone(options);
+    RegisterComponents();
+    if (!options.headless)
+      std::fputs("fennwick: the desktop window is not built yet; running headless\n", stderr);
+    return RunHeadless(options);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "fennwick: %s\n%s", e.what(), Usage());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fennwick: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,10 +1,11 @@
 // Parsing of the command line (flags in Usage()).
 #include "app/options.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <fmt/format.h>
 #include <string_view>
 #include <system_error>
 

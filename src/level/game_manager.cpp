@@ -1,11 +1,54 @@
-// The level play controller's single instance, its loss and win paths.
+// The level play controller: creation of the chosen level, the introduction,
+// the win and lose sequences and the screen buttons' operations.
 #include "level/game_manager.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
+#include "ads/base_ads_manager.h"
+#include "economy/sound_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+
+namespace {
+
+constexpr float kIntroRealSeconds = 2;  // the target zone is shown this long
+constexpr float kPressDelay = 2;        // then presses wait this much more game time
+constexpr float kWinDelay = 1;
+constexpr float kLoseDelay = 1.5f;
+
+fw::GameObject& RequireTagged(const char* tag) {
+  fw::GameObject* o = fw::FindWithTag(tag);
+  if (!o) throw fw::SceneError(fmt::format("the level has no active object tagged \"{}\"", tag));
+  return *o;
+}
+
+}  // namespace
 
 void GameManager::Describe(fw::TypeBuilder<GameManager>& t) {
-  t.Operation("changeCanPress", &GameManager::changeCanPress);
+  t.Field("Level", &GameManager::Level)
+      .Field("MainPlayer", &GameManager::MainPlayer)
+      .Field("vcam2", &GameManager::vcam2)
+      .Field("vMainCam", &GameManager::vMainCam)
+      .Field("GameOverUI", &GameManager::GameOverUI)
+      .Field("CrashText", &GameManager::CrashText)
+      .Field("currentText", &GameManager::currentText)
+      .Field("Tutorial", &GameManager::Tutorial)
+      // Run-time state, declared so that testers can watch it.
+      .Field("CurrentLevel", &GameManager::CurrentLevel)
+      .Field("SpawnPoint", &GameManager::SpawnPoint)
+      .Field("Stars", &GameManager::Stars)
+      .Field("canPress", &GameManager::canPress)
+      .Field("GameEnd", &GameManager::GameEnd)
+      .Field("GameEndWin", &GameManager::GameEndWin)
+      .Operation("CheckLevel", &GameManager::CheckLevel)
+      .Operation("CollectStars", &GameManager::CollectStars)
+      .Operation("Reload", &GameManager::Reload)
+      .Operation("Menu", &GameManager::Menu)
+      .Operation("changeCanPress", &GameManager::changeCanPress);
 }
 
 void GameManager::Awake() {
@@ -13,23 +56,97 @@ void GameManager::Awake() {
   if (!registered)
     registered = this;
   else if (registered.get() != this)
-    fw::Destroy(gameObject());
+    fw::Destroy(gameObject());  // at the end of the frame: the steps below still run
+  CurrentLevel = ClampedLevel(fw::Prefs::GetInt("SelectedLevel", 0));
+  const fw::Prefab& level = Level[static_cast<size_t>(CurrentLevel)];
+  if (!level) throw fw::SceneError(fmt::format("GameManager.Level[{}] is empty", CurrentLevel));
+  gameObject().engine().Instantiate(level);
+}
+
+// After the last level the last one is played again; a stored index below 0
+// (a damaged store) plays the first.
+int GameManager::ClampedLevel(int selected) const {
+  if (Level.empty()) throw fw::SceneError("GameManager.Level lists no level");
+  int last = static_cast<int>(Level.size()) - 1;
+  if (selected >= 0 && selected <= last) return selected;
+  int played = selected < 0 ? 0 : last;
+  fw::Log::Warning(fmt::format("SelectedLevel {} is outside the levels 0..{}: playing level {}",
+                               selected, last, played));
+  return played;
+}
+
+void GameManager::Start() {
+  fw::Time::SetTimeScale(1);  // a crash right after a win must not slow the next level down
+  Stars = 0;
+  fw::Prefs::SetInt("Stars", 0);
+  fw::Transform& zone = RequireTagged("LanZone").transform();
+  vcam2->Follow = &zone;
+  vcam2->LookAt = &zone;
+  StartCoroutine(SwitchCamera());
+  GameOverUI->SetActive(false);
+  CrashText->SetActive(false);
+  SpawnPoint = &RequireTagged("SpawnZone");
+  GameEnd = false;
+  Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
+  sound.PlayMusic(sound.Game, true);
+  currentText->text = std::to_string(CurrentLevel);
+  MainPlayer->transform().SetPosition(SpawnPoint->transform().position());
+  if (fw::Prefs::GetInt("IsFirstInGame", 1) == 1) {
+    Tutorial->SetActive(true);
+    fw::Prefs::SetInt("IsFirstInGame", 0);
+  }
+}
+
+fw::Routine GameManager::SwitchCamera() {
+  canPress = false;
+  co_await fw::WaitForSecondsRealtime{kIntroRealSeconds};
+  Invoke(&GameManager::changeCanPress, kPressDelay);
+  vcam2->Priority = 0;
+  vMainCam->Priority = 1;
 }
 
 void GameManager::GameWin() {
   GameEndWin = true;
-  ShowGameWin();
+  StartCoroutine(ShowGameWin());
+}
+
+fw::Routine GameManager::ShowGameWin() {
+  fw::Prefs::SetInt("Stars", Stars);
+  fw::Prefs::SetInt("SelectedLevel", CurrentLevel + 1);
+  co_await fw::WaitForSeconds{kWinDelay};
+  CheckLevel();
+  (*BaseAdsManager::INSTANCE)->ShowInterstitialDirectly();
+}
+
+void GameManager::CheckLevel() {
+  int highest = fw::Prefs::GetInt("Level", 0);
+  int selected = fw::Prefs::GetInt("SelectedLevel", 0);
+  if (CurrentLevel >= highest) fw::Prefs::SetInt("Level", selected);
+  gameObject().engine().LoadScene("GameWin");
 }
 
 void GameManager::GameOver() {
   GameEnd = true;
-  ShowGameOver();
+  StartCoroutine(ShowGameOver());
 }
 
-void GameManager::changeCanPress() { canPress = true; }
+fw::Routine GameManager::ShowGameOver() {
+  co_await fw::WaitForSeconds{kLoseDelay};
+  fw::Time::SetTimeScale(1);
+  fw::Log::Info("GameOVer");
+  GameOverUI->SetActive(true);
+  CrashText->SetActive(true);
+}
 
-// Placeholder until the win screen sequence is built.
-void GameManager::ShowGameWin() { fw::Log::Info("ShowGameWin"); }
+void GameManager::Reload() {
+  Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
+  sound.PlaySound(sound.button, true, 1);
+  fw::Engine& engine = gameObject().engine();
+  engine.LoadScene(engine.activeSceneName());
+}
 
-// Placeholder until the lose screen sequence is built.
-void GameManager::ShowGameOver() { fw::Log::Info("ShowGameOver"); }
+void GameManager::Menu() {
+  Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
+  sound.PlaySound(sound.button, true, 1);
+  gameObject().engine().LoadScene("Menu");
+}

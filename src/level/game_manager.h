@@ -1,10 +1,18 @@
 // The level play controller: the one instance of the game scene that the figure,
-// the action button and the target zone report to. Main thread.
+// the action button and the target zone report to. It builds the chosen level,
+// runs the introduction, stores the progress of a win and shows the lose screen.
+// Main thread.
 #pragma once
+
+#include <vector>
 
 #include "platform/fields.h"
 #include "platform/handle.h"
+#include "platform/prefab.h"
+#include "platform/routine.h"
 #include "platform/shared.h"
+#include "platform/ui/text.h"
+#include "platform/virtual_camera.h"
 
 class GameManager : public fw::Component {
   FW_COMPONENT(GameManager)
@@ -14,17 +22,35 @@ class GameManager : public fw::Component {
   // The registered controller; empty when its scene is gone.
   static inline fw::Shared<fw::Handle<GameManager>> instance{};
 
+  int CurrentLevel = 0;             // the level being played (stored "SelectedLevel", clamped)
+  std::vector<fw::Prefab> Level;    // one template per level
+  fw::Handle<fw::GameObject> MainPlayer;
+  fw::Handle<fw::GameObject> SpawnPoint;  // found at start by its tag
+  fw::Handle<fw::VirtualCamera> vcam2;    // frames the target zone during the introduction
+  fw::Handle<fw::VirtualCamera> vMainCam;
+  fw::Handle<fw::GameObject> GameOverUI, CrashText;
+  fw::Handle<fw::Text> currentText;  // the level number
+  fw::Handle<fw::GameObject> Tutorial;
+  int Stars = 0;
+
   bool canPress = false;    // the action button forwards presses only while set
   bool GameEnd = false;     // the level is lost; the target zone refuses a win
   bool GameEndWin = false;  // the level is won
 
   void Awake() override;
+  void Start() override;
 
   void GameWin();   // GameEndWin, then the win sequence
   void GameOver();  // GameEnd, then the lose sequence
-  void changeCanPress();
+  void CheckLevel();
+  void CollectStars() { ++Stars; }
+  void Reload();
+  void Menu();
+  void changeCanPress() { canPress = true; }
 
  private:
-  void ShowGameWin();
-  void ShowGameOver();
+  int ClampedLevel(int selected) const;
+  fw::Routine SwitchCamera();
+  fw::Routine ShowGameWin();
+  fw::Routine ShowGameOver();
 };

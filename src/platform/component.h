@@ -19,9 +19,9 @@ struct PointerEvent;
 // Every concrete component type declares its registered name:
 //   FW_COMPONENT(PlayerBF)
 // and a static `void Describe(TypeBuilder<PlayerBF>&)` listing its fields (fields.h).
-#define FW_COMPONENT(Type)                                      \
- public:                                                        \
-  static constexpr std::string_view kTypeName = #Type;          \
+#define FW_COMPONENT(Type)                             \
+ public:                                               \
+  static constexpr std::string_view kTypeName = #Type; \
   std::string_view TypeName() const override { return kTypeName; }
 
 class Component {

@@ -1,10 +1,13 @@
 // The engine's object registry, scene changes and the frame loop (order in engine.h).
 #include "platform/engine.h"
 
+#include <cxxabi.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fmt/format.h>
+#include <cstdlib>
 
 #include "platform/app_info.h"
 #include "platform/audio/audio_system.h"
@@ -70,23 +73,32 @@ ObjectId IdOf(const GameObject* o) { return o->id(); }
 ObjectId IdOf(const Component* c) { return c->gameObject().id(); }
 ObjectId IdOf(const Transform* t) { return t->gameObject().id(); }
 void ThrowEmptyHandle(const char* typeName) {
-  throw SceneError(fmt::format("reference to a missing object ({})", typeName));
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(typeName, nullptr, nullptr, &status), std::free);
+  throw SceneError(
+      fmt::format("reference to a missing {}", status == 0 ? readable.get() : typeName));
 }
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), serial_(gNextSerial++), previous_(gCurrent) {
   gCurrent = this;
-  Log::SetMainThread();
-  Log::SetEcho(config_.echoLog);
-  trace_ = std::make_unique<Trace>(*this, config_.tracePath);
-  // No data folder (some tests): preferences live in memory only.
-  prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
-                                                                : config_.dataDir / "prefs.json");
-  app_ = std::make_unique<AppInfo>(config_);
-  random_ = std::make_unique<Random>(config_.seed);
-  input_ = std::make_unique<Input>(*this);
-  physics_ = std::make_unique<PhysicsWorld>(*this);
-  audio_ = std::make_unique<AudioSystem>(*this);
+  try {
+    Log::SetMainThread();
+    Log::SetEcho(config_.echoLog);
+    trace_ = std::make_unique<Trace>(*this, config_.tracePath);
+    // No data folder (some tests): preferences live in memory only.
+    prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
+                                                                  : config_.dataDir / "prefs.json");
+    app_ = std::make_unique<AppInfo>(config_);
+    random_ = std::make_unique<Random>(config_.seed);
+    input_ = std::make_unique<Input>(*this);
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    audio_ = std::make_unique<AudioSystem>(*this);
+  } catch (...) {
+    gCurrent = previous_;  // a failed engine must not stay current
+    throw;
+  }
 }
 
 Engine::~Engine() {
@@ -112,7 +124,7 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 std::filesystem::path Engine::AssetPath(std::string_view assetPath) const {
-  return config_.assets / std::filesystem::path(assetPath);
+  return AssetFilePath(config_.assets, assetPath);  // rejects paths that leave the folder
 }
 
 // ---------------------------------------------------------------- objects
@@ -133,8 +145,8 @@ GameObject& Engine::NewObject(std::string name) {
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
-  s.object = std::make_unique<GameObject>(*this, ObjectId{serial_, index, s.generation},
-                                          std::move(name));
+  s.object =
+      std::make_unique<GameObject>(*this, ObjectId{serial_, index, s.generation}, std::move(name));
   return *s.object;
 }
 
@@ -337,7 +349,9 @@ void Engine::Release(GameObject& o) {
   unlink(o);
 }
 
-void Engine::DontDestroyOnLoad(GameObject& o) { o.transform().root().gameObject().survives_ = true; }
+void Engine::DontDestroyOnLoad(GameObject& o) {
+  o.transform().root().gameObject().survives_ = true;
+}
 
 std::vector<GameObject*> Engine::rootObjects() const {
   std::vector<GameObject*> out;
@@ -400,17 +414,16 @@ void Engine::Guard(Component* c, const char* callback, const std::function<void(
   }
 }
 
-void Engine::ReportError(const GameObject* o, std::string_view component,
-                         std::string_view callback, std::string_view message) {
+void Engine::ReportError(const GameObject* o, std::string_view component, std::string_view callback,
+                         std::string_view message) {
   std::string path = o ? o->path() : "";
   std::fprintf(stderr, "error: %s %.*s.%.*s: %.*s\n", path.c_str(),
                static_cast<int>(component.size()), component.data(),
-               static_cast<int>(callback.size()), callback.data(),
-               static_cast<int>(message.size()), message.data());
-  trace_->Write("error", {{"object", path},
-                          {"component", component},
-                          {"callback", callback},
-                          {"message", message}});
+               static_cast<int>(callback.size()), callback.data(), static_cast<int>(message.size()),
+               message.data());
+  trace_->Write(
+      "error",
+      {{"object", path}, {"component", component}, {"callback", callback}, {"message", message}});
 }
 
 bool Engine::CanReceive(const Component& c) const {

@@ -60,9 +60,9 @@ struct EngineConfig {
   // Device facts; headless runs fix them, the desktop reads them from the system.
   bool developmentBuild = FW_DEVELOPMENT_BUILD;
   std::string deviceModel = "Desktop";
-  std::string reachability = "wifi";  // wifi | cellular | none
+  std::string reachability = "wifi";               // wifi | cellular | none
   std::string clockStart = "2026-01-01T12:00:00";  // the virtual wall clock at real time 0
-  bool echoLog = false;  // mirror log lines to stdout/stderr
+  bool echoLog = false;                            // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
 };
@@ -125,7 +125,7 @@ class Engine {
   GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
   GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);
-  Prefab LoadPrefab(std::string_view assetPath);  // DataError when broken
+  Prefab LoadPrefab(std::string_view assetPath);        // DataError when broken
   void Destroy(GameObject& o, float delaySeconds = 0);  // end of frame, or after a game-time delay
   void DestroyImmediate(GameObject& o);
   void DontDestroyOnLoad(GameObject& o);  // marks its root to survive scene changes
@@ -230,7 +230,7 @@ class Engine {
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
-  std::vector<GameObject*> roots_;  // in scene order
+  std::vector<GameObject*> roots_;      // in scene order
   std::vector<Component*> components_;  // in creation order
   std::vector<Component*> pendingStarts_;
   std::vector<GameObject*> destroyQueue_;

@@ -14,7 +14,8 @@ class Event {
  public:
   template <class T>
   void Add(T* target, void (T::*member)(Args...)) {
-    handlers_.push_back({target, Key(member), [target, member](Args... a) { (target->*member)(a...); }});
+    handlers_.push_back(
+        {target, Key(member), [target, member](Args... a) { (target->*member)(a...); }});
   }
   template <class T>
   void Remove(T* target, void (T::*member)(Args...)) {

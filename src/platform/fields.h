@@ -3,7 +3,8 @@
 // drives scene loading, validation with error messages, and `--watch`.
 //
 //   void Foo::Describe(fw::TypeBuilder<Foo>& t) {
-//     t.Field("speed", &Foo::speed).Field("target", &Foo::target).Operation("Reload", &Foo::Reload);
+//     t.Field("speed", &Foo::speed).Field("target", &Foo::target).Operation("Reload",
+//     &Foo::Reload);
 //   }
 #pragma once
 
@@ -71,14 +72,13 @@ class TypeBuilder {
 
   template <class F>
   TypeBuilder& Field(std::string_view name, F T::*member) {
-    info_.fields.push_back(
-        {std::string(name),
-         [member](Component& c, const Json& v, const LoadContext& ctx) {
-           FieldTraits<F>::Read(v, static_cast<T&>(c).*member, ctx);
-         },
-         [member](const Component& c) {
-           return FieldTraits<F>::Show(static_cast<const T&>(c).*member);
-         }});
+    info_.fields.push_back({std::string(name),
+                            [member](Component& c, const Json& v, const LoadContext& ctx) {
+                              FieldTraits<F>::Read(v, static_cast<T&>(c).*member, ctx);
+                            },
+                            [member](const Component& c) {
+                              return FieldTraits<F>::Show(static_cast<const T&>(c).*member);
+                            }});
     return *this;
   }
   TypeBuilder& Operation(std::string_view name, void (T::*fn)()) {
@@ -244,8 +244,10 @@ class StructBuilder {
 };
 
 template <class S>
-concept DescribedStruct = requires(StructBuilder<S>& b) { S::Describe(b); } &&
-                          !std::is_base_of_v<Component, S>;
+concept DescribedStruct = requires(StructBuilder<S>& b) {
+  S::Describe(b);
+}
+&&!std::is_base_of_v<Component, S>;
 
 template <DescribedStruct S>
 struct FieldTraits<S> {

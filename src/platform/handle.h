@@ -53,8 +53,7 @@ class Handle {
   bool operator==(const T* p) const { return get() == p; }
 
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Handle(const Handle<U>& o) : Handle(o.get()) {}
+  requires std::is_base_of_v<T, U> Handle(const Handle<U>& o) : Handle(o.get()) {}
 
  private:
   ObjectId id_;

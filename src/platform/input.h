@@ -26,7 +26,7 @@ struct InputEvent {
   Kind kind = Kind::PointerDown;
   Vec2 position;
   int pointerId = 0;
-  std::string target;  // control name (ControlDown/Up) or key name (Key)
+  std::string target;         // control name (ControlDown/Up) or key name (Key)
   bool reportMissing = true;  // a missing control is reported (once per script line)
 };
 

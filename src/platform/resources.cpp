@@ -11,6 +11,21 @@
 
 namespace fw {
 
+Json ReadJsonFile(const std::filesystem::path& file, const std::string& name) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) throw DataError(name, "", "", "cannot read the file");
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at ..."
+    auto bracket = message.find("] ");
+    throw DataError(name, "", "",
+                    bracket == std::string::npos ? message : message.substr(bracket + 2));
+  }
+}
+
 std::string Resources::FileOf(std::string_view path) {
   return "resources/" + std::string(path) + ".json";
 }
@@ -26,18 +41,7 @@ Json Resources::LoadJson(std::string_view path) {
   std::filesystem::path file = assets / FileOf(path);
   if (!std::filesystem::is_regular_file(file))
     throw DataError(FileOf(path), "", "", "not found in " + assets.string());
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw DataError(FileOf(path), "", "", "cannot read the file");
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at ..."
-    auto bracket = message.find("] ");
-    throw DataError(FileOf(path), "", "",
-                    bracket == std::string::npos ? message : message.substr(bracket + 2));
-  }
+  return ReadJsonFile(file, FileOf(path));
 }
 
 void Resources::CheckType(std::string_view path, const Json& doc, std::string_view type) {

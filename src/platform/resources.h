@@ -10,6 +10,9 @@
 
 namespace fw {
 
+// The parsed JSON of `file`; DataError naming `name` when it cannot be read or is not JSON.
+Json ReadJsonFile(const std::filesystem::path& file, const std::string& name);
+
 class Resources {
  public:
   // The parsed JSON of assets/resources/<path>.json. Throws DataError when the

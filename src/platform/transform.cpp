@@ -84,8 +84,7 @@ Transform& Transform::root() {
 
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount())
-    throw SceneError("child index " + std::to_string(index) + " out of range on " +
-                     owner_.path());
+    throw SceneError("child index " + std::to_string(index) + " out of range on " + owner_.path());
   return children_[static_cast<size_t>(index)];
 }
 
@@ -137,8 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
-    localRotation_ =
-        parent_ ? (parent_->rotation().inverse() * worldRot).normalized() : worldRot;
+    localRotation_ = parent_ ? (parent_->rotation().inverse() * worldRot).normalized() : worldRot;
   }
   owner_.engine().OnReparented(owner_, wasRoot);
   NotifyMoved();

@@ -85,14 +85,14 @@ TEST_F(AdsInfoSettingTest, ABrokenAssetIsOneLoggedErrorAndAFreshAssetsValues) {
       {R"({"forceAdsCd": 5})",
        "resources/Zubra/AdsSetting.json: type: expected \"AdsInfoSetting\", not nothing"},
       {R"({"type": "AdsInfoSetting", "forceAdsCd": "soon"})",
-       "resources/Zubra/AdsSetting.json: forceAdsCd: expected a number"},
+       "resources/Zubra/AdsSetting.json: forceAdsCd: expected a number, not \"soon\""},
       {R"({"type": "AdsInfoSetting", "topBaner": true})",
        "resources/Zubra/AdsSetting.json: topBaner: unknown field"},
       {R"({"type": "AdsInfoSetting", "bannerId": 7})",
        "resources/Zubra/AdsSetting.json: bannerId: expected a string"},
       {"",
-       "resources/Zubra/AdsSetting.json: parse error at line 1, column 1: attempting to "
-       "parse an empty input; check that your input contains at least one character"},
+       "resources/Zubra/AdsSetting.json: parse error at line 1, column 1: syntax error while "
+       "parsing value - unexpected end of input; expected '[', '{', or a literal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

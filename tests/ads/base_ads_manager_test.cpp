@@ -225,10 +225,9 @@ TEST_F(BaseAdsManagerTest, ASecondManagerDestroysItselfAndTheFirstKeepsItsReques
 
   engine_->LoadScene("Menu");
   RunFrames(2);
-  int managers = 0;
-  for (fw::GameObject* root : engine_->rootObjects())
-    if (root->name() == "MAXAdsManager") ++managers;
-  EXPECT_EQ(managers, 1);
+  // The copy in the new scene is gone; the survivor is the first.
+  for (fw::GameObject* root : engine_->rootObjects()) EXPECT_NE(root->name(), "MAXAdsManager");
+  EXPECT_EQ(engine_->Find("MAXAdsManager"), &first.gameObject());
   EXPECT_EQ(BaseAdsManager::INSTANCE->get(), &first);
   EXPECT_EQ(sdk->initializeCalls, 1);
   EXPECT_EQ(BaseAdsManager::rewardType.get(), RewardType::Revive);
@@ -245,13 +244,21 @@ TEST_F(BaseAdsManagerTest, ASecondManagerDestroysItselfAndTheFirstKeepsItsReques
 }
 
 TEST_F(BaseAdsManagerTest, ADestroyedInstanceReadsEmptyAndTheNextManagerTakesOver) {
-  BaseAdsManager& first = StartWithManager();
-  engine_->DestroyImmediate(first.gameObject());
+  auto sdk = std::make_shared<fw::testing::ScriptedAnalytics>();
+  StartEngine();
+  fw::AnalyticsSdk::Install(sdk);
+  engine_->LoadSceneNow("Ads");
+  engine_->DestroyImmediate(*engine_->Find("MAXAdsManager"));
   EXPECT_FALSE(*BaseAdsManager::INSTANCE);
+
   engine_->LoadScene("Menu");
   RunFrames(1);
   BaseAdsManager* second = engine_->Find("MAXAdsManager")->GetComponent<BaseAdsManager>();
   EXPECT_EQ(BaseAdsManager::INSTANCE->get(), second);
+  // The handler stays subscribed once, whichever manager subscribed it.
+  size_t before = Logs().size();
+  sdk->Deliver({});
+  EXPECT_EQ(Logs().size(), before + 2);
 }
 
 TEST_F(BaseAdsManagerTest, EachEngineStartsWithoutAnInstanceAndWithInitialValues) {

@@ -14,7 +14,7 @@ using fw::AppInfo;
 using fw::NetworkReachability;
 
 // Runs a test in a given time zone and puts the previous one back.
-class ZoneTest : public ::testing::Test {
+class WallClockTest : public ::testing::Test {
  protected:
   void UseZone(const char* zone) {
     ::setenv("TZ", zone, 1);
@@ -33,7 +33,7 @@ class ZoneTest : public ::testing::Test {
       getenv("TZ") ? std::optional<std::string>(getenv("TZ")) : std::nullopt;
 };
 
-TEST_F(ZoneTest, ClockStartIsALocalDateTimeThatExists) {
+TEST_F(WallClockTest, ClockStartIsALocalDateTimeThatExists) {
   UseZone("Europe/Berlin");
   struct Case {
     const char* text;
@@ -55,7 +55,7 @@ TEST_F(ZoneTest, ClockStartIsALocalDateTimeThatExists) {
   }
 }
 
-TEST_F(ZoneTest, HeadlessClockAdvancesWithRealTime) {
+TEST_F(WallClockTest, HeadlessClockAdvancesWithRealTime) {
   UseZone("UTC");
   fw::EngineConfig config;
   config.clockStart = "2026-01-01T12:00:00";

@@ -1,12 +1,13 @@
 // The frame loop's contract: callback order, destruction, scene changes,
 // background loads, delayed calls and routines on the virtual clock.
+#include "platform/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/shared.h"
 #include "platform/time.h"
@@ -84,11 +85,11 @@ TEST_F(EngineTest, FirstFrameRunsCallbacksInContractOrder) {
   fw::Engine e(Config());
   auto& o = e.CreateObject("A");
   o.AddComponent<Recorder>()->label = "a";  // label is set after Awake, so Awake reads "r"
-  RunTo(e, 1);  // 1/60 s: no fixed step yet
-  RunTo(e, 2);  // 2/60 s = 0.033: one fixed step
-  std::vector<std::string> want = {"r.Awake",    "r.OnEnable",     "r.Resume",
-                                   "a.Start",    "a.Update",       "a.LateUpdate",
-                                   "a.FixedUpdate", "a.Update",    "a.LateUpdate"};
+  RunTo(e, 1);                              // 1/60 s: no fixed step yet
+  RunTo(e, 2);                              // 2/60 s = 0.033: one fixed step
+  std::vector<std::string> want = {"r.Awake",       "r.OnEnable", "r.Resume",
+                                   "a.Start",       "a.Update",   "a.LateUpdate",
+                                   "a.FixedUpdate", "a.Update",   "a.LateUpdate"};
   EXPECT_EQ(Journal(), want);
 }
 
@@ -100,7 +101,7 @@ TEST_F(EngineTest, EndOfFrameDestructionLetsTheCallerFinish) {
   RunTo(e, 1);
   Journal().clear();
   e.Destroy(o);
-  EXPECT_TRUE(h);  // still there until the frame ends
+  EXPECT_TRUE(h);                   // still there until the frame ends
   EXPECT_EQ(e.Find("A"), nullptr);  // but no longer found
   r->Note("after");
   RunTo(e, 2);
@@ -162,9 +163,11 @@ TEST_F(EngineTest, InactiveObjectsWaitForAwakeAndAreNotFound) {
 }
 
 TEST_F(EngineTest, SceneChangeAppliesAtTheNextFrameAndKeepsSurvivors) {
-  WriteScene("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
+  WriteScene("One",
+             R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
                                      {"name": "Keep", "components": [{"type": "Recorder", "label": "k"}]}]})");
-  WriteScene("Two", R"({"objects": [{"name": "B", "components": [{"type": "Recorder", "label": "b"}]}]})");
+  WriteScene("Two",
+             R"({"objects": [{"name": "B", "components": [{"type": "Recorder", "label": "b"}]}]})");
   fw::Engine e(Config());
   std::vector<std::string> loaded;
   e.LoadSceneNow("One");

@@ -72,6 +72,7 @@ class PhysicsTest : public ::testing::Test {
  protected:
   // Also called again by table tests: a fresh engine per case.
   void SetUp() override {
+    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
     fw::ComponentRegistry::Global().Add<NoticeRecorder>();
     Journal().clear();
     engine_.reset();

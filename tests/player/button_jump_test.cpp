@@ -14,7 +14,7 @@ namespace {
 int gDowns = 0;
 void CountDown() { ++gDowns; }
 
-class ButtonTest : public FigureLab {
+class ActionButtonTest : public FigureLab {
  protected:
   void SetUp() override {
     FigureLab::SetUp();
@@ -32,7 +32,7 @@ class ButtonTest : public FigureLab {
   GameManager& Controller() { return **GameManager::instance; }
 };
 
-TEST_F(ButtonTest, PressesPassOnlyWhileTheControllerAllowsThem) {
+TEST_F(ActionButtonTest, PressesPassOnlyWhileTheControllerAllowsThem) {
   ButtonJump::OnPointerDown->Add(&CountDown);
   Press(InputEvent::Kind::ControlDown);
   EXPECT_EQ(gDowns, 0);
@@ -49,7 +49,7 @@ TEST_F(ButtonTest, PressesPassOnlyWhileTheControllerAllowsThem) {
   EXPECT_EQ(gDowns, 1);
 }
 
-TEST_F(ButtonTest, ReleaseOfADroppedPressDoesNothingToAStandingFigure) {
+TEST_F(ActionButtonTest, ReleaseOfADroppedPressDoesNothingToAStandingFigure) {
   Press(InputEvent::Kind::ControlDown);  // still in the introduction: dropped
   Controller().changeCanPress();
   Press(InputEvent::Kind::ControlUp);
@@ -60,7 +60,7 @@ TEST_F(ButtonTest, ReleaseOfADroppedPressDoesNothingToAStandingFigure) {
   EXPECT_EQ(CountRoots("Svoosh"), 0);
 }
 
-TEST_F(ButtonTest, QuickTapThroughTheButtonTakesOffInOneStep) {
+TEST_F(ActionButtonTest, QuickTapThroughTheButtonTakesOffInOneStep) {
   Controller().changeCanPress();
   RunSteps(1);
   InputEvent e;
@@ -75,7 +75,7 @@ TEST_F(ButtonTest, QuickTapThroughTheButtonTakesOffInOneStep) {
   EXPECT_EQ(CountRoots("Svoosh"), 1);
 }
 
-TEST_F(ButtonTest, FigureTakesOnlyItsOwnHandlersAndTheButtonTakesAll) {
+TEST_F(ActionButtonTest, FigureTakesOnlyItsOwnHandlersAndTheButtonTakesAll) {
   Controller().changeCanPress();
   ButtonJump::OnPointerDown->Add(&CountDown);
   ASSERT_EQ(ButtonJump::OnPointerDown->size(), 2u);

@@ -11,7 +11,7 @@
 namespace fw::testing {
 namespace {
 
-class ContactTest : public FigureLab {
+class FigureContactTest : public FigureLab {
  protected:
   void SetUp() override {
     FigureLab::SetUp();
@@ -30,7 +30,7 @@ class ContactTest : public FigureLab {
   }
 };
 
-TEST_F(ContactTest, WhatEachContactDoes) {
+TEST_F(FigureContactTest, WhatEachContactDoes) {
   struct Case {
     const char* part;
     const char* tag;
@@ -59,14 +59,14 @@ TEST_F(ContactTest, WhatEachContactDoes) {
   }
 }
 
-TEST_F(ContactTest, ShinOnTheGroundIsMarkedAndTolerated) {
+TEST_F(FigureContactTest, ShinOnTheGroundIsMarkedAndTolerated) {
   Touch("shin_R", "Environment");
   EXPECT_TRUE(Object("Player/shin_R").GetComponent<CollisionCheck>()->shinCrash);
   EXPECT_FALSE(Object("Player/shin_L").GetComponent<CollisionCheck>()->shinCrash);
   EXPECT_FALSE(*PlayerBF::fallen);
 }
 
-TEST_F(ContactTest, PastSeventyOneContactsAnyPartButAMarkedShinCrashes) {
+TEST_F(FigureContactTest, PastSeventyOneContactsAnyPartButAMarkedShinCrashes) {
   Touch("shin_R", "Environment");  // counted, and marks the shin
   for (int i = 1; i < 71; ++i) Touch("ArmR", "Untagged");
   EXPECT_EQ(*CollisionCheck::count, 71);
@@ -78,7 +78,7 @@ TEST_F(ContactTest, PastSeventyOneContactsAnyPartButAMarkedShinCrashes) {
   EXPECT_TRUE(*PlayerBF::fallen);
 }
 
-TEST_F(ContactTest, FootOnTheGroundBeforeArmingIsForgotten) {
+TEST_F(FigureContactTest, FootOnTheGroundBeforeArmingIsForgotten) {
   while (!player_->canJump) RunFrame();
   Touch("FootR", "Environment");
   RunSteps(1);

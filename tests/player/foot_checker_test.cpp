@@ -9,7 +9,7 @@
 namespace fw::testing {
 namespace {
 
-class ZoneTest : public FigureLab {
+class TargetZoneTest : public FigureLab {
  protected:
   void SetUp() override {
     FigureLab::SetUp();
@@ -26,7 +26,7 @@ class ZoneTest : public FigureLab {
   FootChecker* zone_ = nullptr;
 };
 
-TEST_F(ZoneTest, SecondSampleMoreThanTwoSecondsLaterWinsOnce) {
+TEST_F(TargetZoneTest, SecondSampleMoreThanTwoSecondsLaterWinsOnce) {
   RunUntil(7);
   std::vector<double> t = SampleTimes();
   ASSERT_EQ(t.size(), 3u);
@@ -41,7 +41,7 @@ TEST_F(ZoneTest, SecondSampleMoreThanTwoSecondsLaterWinsOnce) {
   EXPECT_EQ(LogCount("ShowGameWin"), 1u);
 }
 
-TEST_F(ZoneTest, LostLevelNeverWins) {
+TEST_F(TargetZoneTest, LostLevelNeverWins) {
   Controller().GameEnd = true;
   RunUntil(9);
   EXPECT_EQ(zone_->counter, 4);
@@ -49,7 +49,7 @@ TEST_F(ZoneTest, LostLevelNeverWins) {
   EXPECT_FALSE(Controller().GameEndWin);
 }
 
-TEST_F(ZoneTest, OnlyLegsAreSampled) {
+TEST_F(TargetZoneTest, OnlyLegsAreSampled) {
   Object("Shin").SetTag("legs");
   RunUntil(5);
   EXPECT_EQ(zone_->counter, 0);

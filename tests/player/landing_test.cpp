@@ -13,7 +13,7 @@
 namespace fw::testing {
 namespace {
 
-class LandingTest : public FigureLab {
+class FigureLandingTest : public FigureLab {
  protected:
   // An armed figure at rest whose head is a free marker, placed exactly where set.
   void Arm() {
@@ -63,7 +63,7 @@ class LandingTest : public FigureLab {
   Vec3 feet_;
 };
 
-TEST_F(LandingTest, JudgesAgainstDownLeaningTowardTheTravel) {
+TEST_F(FigureLandingTest, JudgesAgainstDownLeaningTowardTheTravel) {
   struct Case {
     const char* what;
     std::optional<float> exactAngle;  // else `lean`
@@ -100,7 +100,7 @@ TEST_F(LandingTest, JudgesAgainstDownLeaningTowardTheTravel) {
   }
 }
 
-TEST_F(LandingTest, CleanLandingTakesTheLandedPresetAndIsTheOnlyOneJudged) {
+TEST_F(FigureLandingTest, CleanLandingTakesTheLandedPresetAndIsTheOnlyOneJudged) {
   Arm();
   Lean(0);
   player_->jumping = true;

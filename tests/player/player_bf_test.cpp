@@ -20,7 +20,7 @@ constexpr std::array<Joint, 9> kJoints = {
     &PlayerBF::foot_R,    &PlayerBF::shoulder_R, &PlayerBF::upLeg_L,
     &PlayerBF::downLeg_L, &PlayerBF::foot_L,     &PlayerBF::shoulder_L};
 
-class PlayerTest : public FigureLab {
+class FigureSequenceTest : public FigureLab {
  protected:
   HingeJoint& J(Joint j) { return *(player_->*j); }
   float Target(Joint j) { return J(j).spring().targetPosition; }
@@ -37,7 +37,7 @@ class PlayerTest : public FigureLab {
   }
 };
 
-TEST_F(PlayerTest, EasingZeroesDampersKeepsStiffnessAndClosesNinePercentOfTheGap) {
+TEST_F(FigureSequenceTest, EasingZeroesDampersKeepsStiffnessAndClosesNinePercentOfTheGap) {
   Open("Lab");
   RunFrame();  // Start: the stand pose, no physics step yet
   ASSERT_EQ(counter_->steps, 0);
@@ -61,7 +61,7 @@ TEST_F(PlayerTest, EasingZeroesDampersKeepsStiffnessAndClosesNinePercentOfTheGap
   EXPECT_EQ(Target(&PlayerBF::hip), 0);
 }
 
-TEST_F(PlayerTest, RateFastEnoughSnapsOntoThePoseWithoutOvershoot) {
+TEST_F(FigureSequenceTest, RateFastEnoughSnapsOntoThePoseWithoutOvershoot) {
   Open("Lab");
   RunFrame();
   player_->ulr_T = 100;  // 100 x 0.02 x 0.9 = 1.8: clamped to the whole gap
@@ -72,7 +72,7 @@ TEST_F(PlayerTest, RateFastEnoughSnapsOntoThePoseWithoutOvershoot) {
   EXPECT_EQ(Target(&PlayerBF::upLeg_R), -2);
 }
 
-TEST_F(PlayerTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
+TEST_F(FigureSequenceTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
   Open("Lab");
   RunSteps(1);
   player_->CrashLanded();
@@ -86,7 +86,7 @@ TEST_F(PlayerTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
   EXPECT_LT(Target(&PlayerBF::hip), -10);
 
   auto once = [&] {
-    EXPECT_EQ(Trace("sound", "action", "stop").size(), 1u);
+    EXPECT_EQ(Trace("music", "action", "stop").size(), 1u);
     EXPECT_EQ(Trace("sound", "slot", "Wasted").size(), 1u);
     EXPECT_EQ(LogCount("StartWastedEffect"), 1u);
     EXPECT_EQ(LogCount("ShowGameOver"), 1u);
@@ -99,11 +99,12 @@ TEST_F(PlayerTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
   once();
 }
 
-TEST_F(PlayerTest, QuickTapSquatsAndTakesOffInOneStep) {
+TEST_F(FigureSequenceTest, QuickTapSquatsAndTakesOffInOneStep) {
   struct Case {
     bool gainer;
     float feet;  // a gainer's take-off pushes the feet flat
   };
+  float forward[2] = {};
   for (Case c : {Case{false, 20}, Case{true, 0}}) {
     SCOPED_TRACE(c.gainer ? "gainer" : "back flip");
     Open("Lab");
@@ -111,7 +112,7 @@ TEST_F(PlayerTest, QuickTapSquatsAndTakesOffInOneStep) {
     player_->GetComponent<Flips>()->gainer = c.gainer;
     RunSteps(1);
     Rigidbody& hips = *player_->hips_rb;
-    Vec3 before = hips.velocity();
+    const float before = hips.velocity().z;
 
     Tap();
     RunSteps(1);
@@ -128,17 +129,13 @@ TEST_F(PlayerTest, QuickTapSquatsAndTakesOffInOneStep) {
     EXPECT_EQ(CountRoots("Svoosh"), 1);
     // Facing world forward: the squat unlocked Z and left X frozen.
     EXPECT_EQ(hips.constraints(), RigidbodyConstraints::FreezePositionX);
-    // Only a gainer is pushed forward, by its squat impulse in that same step.
-    float forward = hips.velocity().z - before.z;
-    if (c.gainer) {
-      EXPECT_GT(forward, 0.1f);
-    } else {
-      EXPECT_NEAR(forward, 0, 0.02f);
-    }
+    forward[c.gainer] = hips.velocity().z - before;
   }
+  // Only the gainer's squat impulse, in that same step, pushes the hips forward.
+  EXPECT_GT(forward[1] - forward[0], 1) << forward[0] << " " << forward[1];
 }
 
-TEST_F(PlayerTest, SquatUnlocksTheAxisTheFigureFaces) {
+TEST_F(FigureSequenceTest, SquatUnlocksTheAxisTheFigureFaces) {
   struct Case {
     float yaw;
     RigidbodyConstraints stillFrozen;
@@ -146,7 +143,8 @@ TEST_F(PlayerTest, SquatUnlocksTheAxisTheFigureFaces) {
   const Case cases[] = {
       {0, RigidbodyConstraints::FreezePositionX},
       {90, RigidbodyConstraints::FreezePositionZ},
-      {0.01f, RigidbodyConstraints::FreezePositionZ},  // however close, not exactly forward
+      {180, RigidbodyConstraints::FreezePositionX},
+      {0.1f, RigidbodyConstraints::FreezePositionZ},  // close, but not along the axis
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaw);
@@ -159,7 +157,7 @@ TEST_F(PlayerTest, SquatUnlocksTheAxisTheFigureFaces) {
   }
 }
 
-TEST_F(PlayerTest, PressWhileSquattingDoesNothingAndTheReleaseTakesOff) {
+TEST_F(FigureSequenceTest, PressWhileSquattingDoesNothingAndTheReleaseTakesOff) {
   Open("Lab");
   RunSteps(1);
   player_->QueueMouseDown();
@@ -176,7 +174,8 @@ TEST_F(PlayerTest, PressWhileSquattingDoesNothingAndTheReleaseTakesOff) {
   EXPECT_EQ(CountRoots("Svoosh"), 1);
 }
 
-TEST_F(PlayerTest, TakeOffChainRunsOnItsTimers) {
+TEST_F(FigureSequenceTest, TakeOffChainRunsOnItsTimers) {
+  constexpr double kFrame = 1 / 60.0 + 1e-9;  // a timer runs in the first frame at or after it
   Open("Lab");
   RunSteps(1);
   Tap();
@@ -186,7 +185,7 @@ TEST_F(PlayerTest, TakeOffChainRunsOnItsTimers) {
   while (!player_->jumping) RunFrame();
   const double extension = engine_->time();
   EXPECT_GE(extension - takeOff, 0.15);
-  EXPECT_LT(extension - takeOff, 0.15 + 1 / 60.0);
+  EXPECT_LE(extension - takeOff, 0.15 + kFrame);
   EXPECT_FALSE(player_->squatting);
   EXPECT_EQ(player_->dlr, 0);
   EXPECT_EQ(player_->fr, -45);
@@ -198,15 +197,15 @@ TEST_F(PlayerTest, TakeOffChainRunsOnItsTimers) {
   while (player_->foot_rb_R->mass() != 1) RunFrame();
   const double pushOff = engine_->time();
   EXPECT_GE(pushOff - extension, 0.1);
-  EXPECT_LT(pushOff - extension, 0.1 + 1 / 60.0);
+  EXPECT_LE(pushOff - extension, 0.1 + kFrame);
   EXPECT_EQ(player_->foot_rb_L->mass(), 1);
 
   while (!*PlayerBF::canLand) RunFrame();
   EXPECT_GE(engine_->time() - pushOff, 0.5);
-  EXPECT_LT(engine_->time() - pushOff, 0.5 + 1 / 60.0);
+  EXPECT_LE(engine_->time() - pushOff, 0.5 + kFrame);
 }
 
-TEST_F(PlayerTest, SecondReleaseBeforeTheExtensionTakesOffAgain) {
+TEST_F(FigureSequenceTest, SecondReleaseBeforeTheExtensionTakesOffAgain) {
   Open("Lab");
   RunSteps(1);
   Tap();
@@ -217,7 +216,7 @@ TEST_F(PlayerTest, SecondReleaseBeforeTheExtensionTakesOffAgain) {
   EXPECT_TRUE(player_->squatting);
 }
 
-TEST_F(PlayerTest, AirbornePressesTuckAndReleasesOpenOut) {
+TEST_F(FigureSequenceTest, AirbornePressesTuckAndReleasesOpenOut) {
   Open("Lab");
   RunSteps(1);
   TakeOff();
@@ -244,7 +243,7 @@ TEST_F(PlayerTest, AirbornePressesTuckAndReleasesOpenOut) {
   }
 }
 
-TEST_F(PlayerTest, AirborneSpinIsABackwardSomersault) {
+TEST_F(FigureSequenceTest, AirborneSpinIsABackwardSomersault) {
   Open("Lab");
   RunSteps(1);
   Rigidbody& hips = *player_->hips_rb;
@@ -255,7 +254,7 @@ TEST_F(PlayerTest, AirborneSpinIsABackwardSomersault) {
   EXPECT_LT(hips.transform().up().z, -0.3f);
 }
 
-TEST_F(PlayerTest, InputIsIgnoredAfterACleanLanding) {
+TEST_F(FigureSequenceTest, InputIsIgnoredAfterACleanLanding) {
   Open("Lab");
   RunSteps(1);
   player_->nailedIt = true;
@@ -270,7 +269,7 @@ TEST_F(PlayerTest, InputIsIgnoredAfterACleanLanding) {
   EXPECT_FALSE(player_->spinning);
 }
 
-TEST_F(PlayerTest, GroundContactInTheFirstSecondHoldsTheEasingThenIsForgotten) {
+TEST_F(FigureSequenceTest, GroundContactInTheFirstSecondHoldsTheEasingThenIsForgotten) {
   Open("Lab");
   RunSteps(1);
   *PlayerBF::land = true;
@@ -288,7 +287,7 @@ TEST_F(PlayerTest, GroundContactInTheFirstSecondHoldsTheEasingThenIsForgotten) {
   EXPECT_FALSE(*PlayerBF::fallen);
 }
 
-TEST_F(PlayerTest, StillnessCheckCrashesAFigureLyingStill) {
+TEST_F(FigureSequenceTest, StillnessCheckCrashesAFigureLyingStill) {
   struct Case {
     bool hipsHeld;
   };

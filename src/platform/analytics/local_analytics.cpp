@@ -3,13 +3,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 
 namespace fw {
 
@@ -44,19 +41,7 @@ std::string LocalAnalytics::GetRemoteConfigValue(std::string_view key,
 std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
   std::string file = remoteConfigFile_.string();
   if (!std::filesystem::exists(remoteConfigFile_)) return std::nullopt;
-  std::ifstream in(remoteConfigFile_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw DataError(file, "", "", "cannot read the file");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at ..."
-    auto bracket = message.find("] ");
-    throw DataError(file, "", "",
-                    bracket == std::string::npos ? message : message.substr(bracket + 2));
-  }
+  Json doc = ReadJsonFile(remoteConfigFile_, file);
   if (!doc.is_object()) throw DataError(file, "", "", "expected an object of remote values");
   Values values;
   for (const auto& [key, value] : doc.items()) {

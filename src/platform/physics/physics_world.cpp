@@ -32,6 +32,11 @@ constexpr int kStaticTriggerMask = kDynamicGroup;
 constexpr int kMovingTriggerMask = kDynamicGroup | kStaticGroup;
 
 constexpr float kMaxRayLength = 1e18f;
+// A pair begins touching when a contact point is within kTouch (resting
+// contacts hover at +-1e-9 m, so "<= 0" would flicker) and stays touching
+// until its points are more than kKeep apart.
+constexpr float kTouch = 1e-3f;
+constexpr float kKeep = 1e-2f;
 constexpr float kTwoPi = 6.28318530718f;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -128,10 +133,11 @@ class BulletWorld {
     int users = 0;
     void OnTransformMoved() override { world->OnMoved(*object); }
   };
-  // A pair of colliders touching after a step (distance <= 0).
+  // A pair of colliders with a contact point within kKeep after a step.
   struct Touch {
     uint64_t key;
-    uint32_t seq;  // manifold order: ties keep the first point found
+    float distance;  // the pair's deepest point
+    uint32_t seq;    // manifold order: ties keep the first point found
     Collider* c0;
     Collider* c1;
     PhysicsBody* b0;
@@ -685,19 +691,25 @@ void BulletWorld::GatherTouches() {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     auto* b0 = static_cast<PhysicsBody*>(m->getBody0()->getUserPointer());
     auto* b1 = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
+    const btTransform& t0 = m->getBody0()->getWorldTransform();
+    const btTransform& t1 = m->getBody1()->getWorldTransform();
     for (int p = 0; p < m->getNumContacts(); ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
-      if (pt.getDistance() > 0) continue;
+      // Bullet measured the points before the step moved the bodies; measure again.
+      btVector3 onA = t0 * pt.m_localPointA;
+      btVector3 onB = t1 * pt.m_localPointB;
+      btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
+      if (distance > kKeep) continue;
       Collider* c0 = b0->ColliderAt(pt.m_index0);
       Collider* c1 = b1->ColliderAt(pt.m_index1);
       if (!c0 || !c1) continue;
-      Vec3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      touches_.push_back({PairKey(c0->serial_, c1->serial_), seq++, c0, c1, b0, b1, point,
-                          FromBt(pt.m_normalWorldOnB)});
+      touches_.push_back({PairKey(c0->serial_, c1->serial_), distance, seq++, c0, c1, b0, b1,
+                          FromBt((onA + onB) * 0.5f), FromBt(pt.m_normalWorldOnB)});
     }
   }
   std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) {
-    return a.key != b.key ? a.key < b.key : a.seq < b.seq;
+    if (a.key != b.key) return a.key < b.key;
+    return a.distance != b.distance ? a.distance < b.distance : a.seq < b.seq;
   });
   touches_.erase(std::unique(touches_.begin(), touches_.end(),
                              [](const Touch& a, const Touch& b) { return a.key == b.key; }),
@@ -722,8 +734,10 @@ void BulletWorld::CollectNotices() {
     bool trigger = t.c0->isTrigger_ || t.c1->isTrigger_;
     std::vector<uint64_t>& now = trigger ? overlaps_ : contacts_;
     const std::vector<uint64_t>& before = trigger ? previousOverlaps_ : previousContacts_;
+    bool was = std::binary_search(before.begin(), before.end(), t.key);
+    if (t.distance > (was ? kKeep : kTouch)) continue;
     now.push_back(t.key);
-    bool began = !std::binary_search(before.begin(), before.end(), t.key);
+    bool began = !was;
     if (trigger) {
       for (bool toC0 : {true, false}) {
         if (began) AddNotice(enters_, t, toC0);

@@ -1,0 +1,102 @@
+// The headless run: options into the engine's configuration, the first scene,
+// then frames 1..N at real time n/60 with the input script played before each.
+#include "app/headless_runner.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "app/input_script.h"
+#include "platform/app_info.h"
+#include "platform/engine.h"
+#include "platform/errors.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+
+namespace fw::app {
+
+namespace {
+
+EngineConfig ConfigFrom(const Options& o) {
+  EngineConfig c;
+  c.assets = o.assets;
+  c.dataDir = o.dataDir;
+  c.tracePath = o.traceFile;
+  c.headless = true;
+  c.seed = o.seed;
+  c.developmentBuild = o.developmentBuild;
+  c.deviceModel = o.deviceModel;
+  c.reachability = o.reachability;
+  c.clockStart = o.clock;
+  c.echoLog = true;
+  return c;
+}
+
+std::unique_ptr<Engine> StartEngine(const Options& o) {
+  try {
+    return std::make_unique<Engine>(ConfigFrom(o));
+  } catch (const std::exception& e) {
+    throw UsageError(e.what());  // the trace file could not be made
+  }
+}
+
+// Watches first: a bad one must stop the run before any preference is written.
+void ApplyFlags(Engine& engine, const Options& o) {
+  for (const std::string& spec : o.watches) {
+    try {
+      engine.AddWatch(spec);
+    } catch (const DataError& e) {
+      throw UsageError(fmt::format("--watch {}: {}", spec, e.message()));
+    }
+  }
+  for (const PrefSetting& p : o.prefs) {
+    if (p.isFloat)
+      engine.prefs().SetFloat(p.key, p.floatValue);
+    else
+      engine.prefs().SetInt(p.key, p.intValue);
+  }
+}
+
+void PrintSummary(const Engine& engine) {
+  fmt::print("fennwick: ran {} frames, {} s of real time and {} s of game time; scene {}\n",
+             engine.frameCount(), engine.realTime(), engine.time(), engine.activeSceneName());
+}
+
+}  // namespace
+
+void ApplyTimeZone(const Options& options) {
+  setenv("TZ", options.tz.c_str(), 1);
+  tzset();
+}
+
+int RunHeadless(const Options& o) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no audio device in headless runs
+  if (!AppInfo::ParseLocalDateTime(o.clock))
+    throw UsageError(fmt::format(
+        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
+        o.clock));
+  std::optional<InputScript> script;
+  if (!o.inputFile.empty()) script = InputScript::Load(o.inputFile);
+
+  std::unique_ptr<Engine> engine = StartEngine(o);
+  ApplyFlags(*engine, o);
+  try {
+    engine->LoadSceneNow(o.scene);
+  } catch (const std::exception& e) {
+    Log::EngineError(fmt::format("cannot load the first scene: {}", e.what()));
+    return 1;
+  }
+  for (int frame = 1; frame <= o.frames; ++frame) {
+    if (script && !script->Play(*engine, frame)) break;
+    engine->RunFrame(FrameRealTime(frame));  // a paused engine only lets the clock tick
+    if (engine->quitRequested()) break;
+  }
+  engine->Quit();
+  PrintSummary(*engine);
+  return 0;
+}
+
+}  // namespace fw::app

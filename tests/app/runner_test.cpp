@@ -1,0 +1,168 @@
+// Scenarios on the built `fennwick` binary, run headless on the test scene:
+// determinism of the trace, exit statuses, and what happens before the first scene.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support/temp_dir.h"
+#include "test_support/trace_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  // Runs the binary with `args` after the common headless ones.
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(FW_BINARY);
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    fs::path out = dir_.path() / "stdout.txt", err = dir_.path() / "stderr.txt";
+    cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+    int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out), ReadFile(err)};
+  }
+  std::vector<std::string> TestScene(const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {
+        "--headless",        "--assets",   std::string(FW_TEST_FIXTURES) + "/assets", "--scene",
+        "TestScene",         "--data-dir", (dir_.path() / name / "data").string(),    "--trace",
+        Trace(name).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  fs::path Trace(const std::string& name) {
+    fs::create_directories(dir_.path() / name);
+    return dir_.path() / name / "trace.jsonl";
+  }
+  fs::path WriteFile(const std::string& name, const std::string& text) {
+    fs::path p = dir_.path() / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+
+  fw::testing::TempDir dir_;
+};
+
+TEST_F(RunnerTest, SameRunGivesTheSameTraceByteForByte) {
+  for (const char* name : {"a", "b"}) {
+    Result r = Run(TestScene(name, {"--seconds", "5", "--watch", "Ticker:TestTicker.ticks"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::string a = ReadFile(Trace("a")), b = ReadFile(Trace("b"));
+  EXPECT_EQ(a, b);
+  // The run did something worth comparing: time, physics contacts and a trigger.
+  std::vector<std::string> logs = fw::testing::TracedLogMessages(Trace("a"));
+  auto has = [&](const std::string& text) {
+    for (const auto& m : logs)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Ticker: tick 4"));
+  EXPECT_TRUE(has("Ground: contact with Box"));
+  EXPECT_TRUE(has("Zone: trigger enter Ball"));
+  EXPECT_EQ(fw::testing::ReadTrace(Trace("a"), "watch").size(), 5u);  // 0 then 1..4
+  EXPECT_EQ(fw::testing::ReadTrace(Trace("a")).back()["frame"].get<int>(), 241);
+}
+
+TEST_F(RunnerTest, SetPrefLinesComeBeforeTheFirstScene) {
+  Result r =
+      Run(TestScene("p", {"--frames", "1", "--set-pref", "Coins=250", "--set-pref", "Volume=0.5"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = fw::testing::ReadTrace(Trace("p"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["kind"], "pref");
+  EXPECT_EQ(lines[0]["key"], "Coins");
+  EXPECT_EQ(lines[0]["type"], "int");
+  EXPECT_EQ(lines[0]["value"], 250);
+  EXPECT_EQ(lines[1]["key"], "Volume");
+  EXPECT_EQ(lines[1]["type"], "float");
+  EXPECT_EQ(lines[1]["value"], 0.5);
+  EXPECT_EQ(lines[2]["kind"], "scene");
+  EXPECT_EQ(lines[2]["name"], "TestScene");
+  // Written to the store like any other write: saved by the end of the run.
+  std::string prefs = ReadFile(dir_.path() / "p" / "data" / "prefs.json");
+  EXPECT_NE(prefs.find("Coins"), std::string::npos);
+}
+
+TEST_F(RunnerTest, InputScriptRunsUntilItQuits) {
+  fs::path script = WriteFile("in.txt",
+                              "# taps a missing object, then quits\n"
+                              "0.5 tap-object Nobody\n"
+                              "1 quit\n");
+  Result r = Run(TestScene("s", {"--seconds", "5", "--input", script.string()}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto errors = fw::testing::ReadTrace(Trace("s"), "error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["frame"], 30);
+  EXPECT_NE(r.err.find("Nobody"), std::string::npos);
+  for (const auto& line : fw::testing::ReadTrace(Trace("s"))) EXPECT_LE(line["frame"], 59);
+  EXPECT_NE(r.out.find("ran 59 frames"), std::string::npos) << r.out;
+}
+
+TEST_F(RunnerTest, UsageErrorsExitTwoWithOneLineAndTheUsage) {
+  fs::path script = WriteFile("bad.txt", "1 key a\n2 jump\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {TestScene("u1", {"--seconds", "1", "--bogus"}), "fennwick: unknown argument \"--bogus\""},
+      {TestScene("u2", {"--seconds", "1", "--input", script.string()}),
+       "bad.txt:2: unknown action \"jump\""},
+      {TestScene("u3", {"--seconds", "1", "--watch", "Ticker:TestTicker.nothing"}),
+       "--watch Ticker:TestTicker.nothing"},
+      {TestScene("u4", {"--seconds", "1", "--clock", "2026-13-01T00:00:00"}), "--clock expects"},
+      {TestScene("u5", {"--seconds", "1", "--trace", (dir_.path() / "no/such/t").string()}),
+       "cannot write the trace file"},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: fennwick"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "u3" / "data" / "prefs.json"));
+}
+
+TEST_F(RunnerTest, MissingOrBrokenFirstSceneExitsOne) {
+  fs::path assets = dir_.path() / "assets";
+  fs::create_directories(assets / "scenes");
+  WriteFile("assets/scenes/Broken.json", "{\"objects\": [{\"name\": 3}]}");
+  for (const char* scene : {"Nowhere", "Broken"}) {
+    Result r = Run({"--headless", "--assets", assets.string(), "--scene", scene, "--data-dir",
+                    (dir_.path() / "data").string(), "--seconds", "1"});
+    EXPECT_EQ(r.status, 1) << scene;
+    EXPECT_NE(r.err.find("cannot load the first scene"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunnerTest, HelpPrintsTheUsage) {
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--set-pref KEY=VALUE"), std::string::npos);
+}
+
+}  // namespace

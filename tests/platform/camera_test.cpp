@@ -1,0 +1,101 @@
+// The camera's mapping between world points, screen pixels (origin
+// bottom-left, y up) and rays, and how the main camera is found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/errors.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+using fw::Vec3;
+
+class CameraTest : public ::testing::Test {
+ protected:
+  CameraTest() {
+    fw::EngineConfig c;
+    c.assets = dir_.path() / "assets";
+    c.dataDir = dir_.path() / "data";
+    c.screenWidth = 720;
+    c.screenHeight = 1280;
+    engine_ = std::make_unique<fw::Engine>(c);
+  }
+  fw::Camera& MakeCamera(const char* name, Vec3 pos, Vec3 euler, const char* tag = "MainCamera") {
+    fw::GameObject& o = engine_->CreateObject(name);
+    o.SetTag(tag);
+    o.transform().SetPosition(pos);
+    o.transform().SetEulerAngles(euler);
+    return *o.AddComponent<fw::Camera>();
+  }
+  static void ExpectNear(Vec3 a, Vec3 b, float tol) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+  }
+
+  fw::testing::TempDir dir_;
+  std::unique_ptr<fw::Engine> engine_;
+};
+
+TEST_F(CameraTest, ScreenAxesFollowTheViewWithTheOriginBottomLeft) {
+  fw::Camera& cam = MakeCamera("Cam", {0, 0, 0}, {0, 0, 0});
+  float edge = 10 * std::tan(30 * fw::mathf::kDeg2Rad);  // half the 60° view at depth 10
+  ExpectNear(cam.WorldToScreenPoint({0, 0, 10}), {360, 640, 10}, 1e-3f);
+  ExpectNear(cam.WorldToScreenPoint({0, edge, 10}), {360, 1280, 10}, 1e-2f);
+  // The camera looks along +Z, so its right-hand side is -X.
+  ExpectNear(cam.WorldToScreenPoint({-edge * 720 / 1280.0f, -edge, 10}), {720, 0, 10}, 1e-2f);
+  cam.SetViewport(100, 50);
+  ExpectNear(cam.WorldToScreenPoint({0, 0, 4}), {50, 25, 4}, 1e-4f);
+}
+
+TEST_F(CameraTest, WorldAndScreenPointsRoundTrip) {
+  fw::Camera& cam = MakeCamera("Cam", {1, 2, -5}, {10, 30, 5});
+  cam.fieldOfView = 45;
+  for (Vec3 world : {Vec3{0, 0, 0}, Vec3{3, -1, 4}, Vec3{-2, 5, 20}}) {
+    Vec3 screen = cam.WorldToScreenPoint(world);
+    EXPECT_GT(screen.z, 0);
+    ExpectNear(cam.ScreenToWorldPoint(screen), world, 1e-3f);
+  }
+  for (Vec3 screen : {Vec3{0, 0, 0.3f}, Vec3{700, 1200, 15}, Vec3{123, 456, 7}})
+    ExpectNear(cam.WorldToScreenPoint(cam.ScreenToWorldPoint(screen)), screen, 1e-2f);
+}
+
+TEST_F(CameraTest, RayThroughAPixelHitsWhatIsDrawnThere) {
+  fw::Camera& cam = MakeCamera("Cam", {0, 3, -10}, {15, -20, 0});
+  Vec3 target = cam.ScreenToWorldPoint({100, 200, 20});
+  fw::GameObject& box = engine_->CreateObject("Target");
+  box.transform().SetPosition(target);
+  box.AddComponent<fw::BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+
+  fw::Ray ray = cam.ScreenPointToRay({100, 200, 0});
+  EXPECT_NEAR(cam.WorldToScreenPoint(ray.origin).z, cam.nearClipPlane, 1e-4f);
+  EXPECT_NEAR(ray.direction.magnitude(), 1, 1e-5f);
+  fw::RaycastHit hit;
+  ASSERT_TRUE(fw::Physics::Raycast(ray, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Target");
+}
+
+TEST_F(CameraTest, MainIsTheEnabledCameraOnTheFirstActiveTaggedObject) {
+  EXPECT_EQ(fw::Camera::main(), nullptr);
+  EXPECT_THROW(fw::Camera::RequireMain(), fw::SceneError);
+
+  MakeCamera("Other", {0, 0, 0}, {0, 0, 0}, "Untagged");
+  fw::Camera& off = MakeCamera("Off", {0, 0, 0}, {0, 0, 0});
+  off.gameObject().SetActive(false);
+  fw::Camera& disabled = MakeCamera("Disabled", {0, 0, 0}, {0, 0, 0});
+  disabled.SetEnabled(false);
+  EXPECT_EQ(fw::Camera::main(), nullptr);
+
+  fw::Camera& live = MakeCamera("Live", {0, 0, 0}, {0, 0, 0});
+  EXPECT_EQ(fw::Camera::main(), &live);
+  off.gameObject().SetActive(true);
+  EXPECT_EQ(&fw::Camera::RequireMain(), &off);  // created first
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The engine's log: the switch, engine errors past it, and lines from other
+// threads reaching the trace at the frame's step 8, after LateUpdate, in order.
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/trace.h"
+#include "test_support/temp_dir.h"
+#include "test_support/trace_reader.h"
+
+namespace {
+
+class LateLogger : public fw::Component {
+  FW_COMPONENT(LateLogger)
+ public:
+  void LateUpdate() override { fw::Log::Info("late"); }
+};
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { wasOn_ = fw::Log::enabled(); }
+  void TearDown() override { fw::Log::SetEnabled(wasOn_); }
+  fw::EngineConfig Config() {
+    fw::EngineConfig c;
+    c.tracePath = dir_.path() / "trace.jsonl";
+    return c;
+  }
+  fw::testing::TempDir dir_;
+  bool wasOn_ = true;
+};
+
+TEST_F(LogTest, OtherThreadsLinesAreTracedAtStepEightInOrder) {
+  fw::Log::SetEnabled(true);
+  {
+    fw::Engine engine(Config());
+    engine.CreateObject("Logger").AddComponent<LateLogger>();
+    std::thread worker([] {
+      fw::Log::Info("from a thread 1");
+      fw::Log::Warning("from a thread 2");
+    });
+    worker.join();
+    engine.trace().Flush();
+    EXPECT_TRUE(fw::testing::TracedLogMessages(dir_.path() / "trace.jsonl").empty());
+    engine.RunFrame(1 / 60.0);
+  }
+  auto lines = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "log");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["message"], "late");
+  EXPECT_EQ(lines[1]["message"], "from a thread 1");
+  EXPECT_EQ(lines[1]["level"], "info");
+  EXPECT_EQ(lines[2]["message"], "from a thread 2");
+  EXPECT_EQ(lines[2]["level"], "warning");
+  for (const auto& l : lines) EXPECT_EQ(l["frame"], 1);
+}
+
+TEST_F(LogTest, SwitchGovernsGameLinesButNotEngineErrors) {
+  {
+    fw::Engine engine(Config());
+    fw::Log::SetEnabled(false);
+    fw::Log::Info("hidden");
+    std::thread([] { fw::Log::Error("hidden too"); }).join();
+    fw::Log::EngineError("broken file");
+    std::thread([] { fw::Log::EngineError("broken on a thread"); }).join();
+    engine.RunFrame(1 / 60.0);
+  }
+  auto lines = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "log");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["message"], "broken file");
+  EXPECT_EQ(lines[0]["level"], "error");
+  EXPECT_EQ(lines[0]["frame"], 0);
+  EXPECT_EQ(lines[1]["message"], "broken on a thread");
+  EXPECT_EQ(lines[1]["frame"], 1);
+}
+
+}  // namespace
