@@ -4,6 +4,7 @@
 // Main thread only. The shared values below belong to the current engine.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 

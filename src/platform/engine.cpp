@@ -577,16 +577,7 @@ void Engine::RunFixedSteps() {
   constexpr double kStep = kFixedStep;
   while (accumulator_ + 1e-9 >= kStep) {
     accumulator_ -= kStep;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (!CanReceive(*c)) continue;
-      try {
-        c->FixedUpdate();
-      } catch (const std::exception& e) {
-        ReportError(&c->gameObject(), c->TypeName(), "FixedUpdate", e.what());
-      }
-    }
+    Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     physics_->DispatchNotices();
     CheckWatches();
@@ -594,16 +585,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!CanReceive(*c)) continue;
-    try {
-      c->Update();
-    } catch (const std::exception& e) {
-      ReportError(&c->gameObject(), c->TypeName(), "Update", e.what());
-    }
-  }
+  Broadcast("Update", [](Component& c) { c.Update(); });
 }
 
 void Engine::RunInvokesAndRoutines() {
@@ -714,16 +696,7 @@ void Engine::ScheduleInvoke(Component& owner, std::function<void()> call, float 
 }
 
 void Engine::RunLateUpdatesAndQueue() {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!CanReceive(*c)) continue;
-    try {
-      c->LateUpdate();
-    } catch (const std::exception& e) {
-      ReportError(&c->gameObject(), c->TypeName(), "LateUpdate", e.what());
-    }
-  }
+  Broadcast("LateUpdate", [](Component& c) { c.LateUpdate(); });
   Log::DrainThreadLines();
   std::vector<std::function<void()>> queued;
   {
@@ -754,22 +727,14 @@ void Engine::RemoveDestroyed() {
 void Engine::Pause() {
   if (paused_ || quitDone_) return;
   paused_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->awoken_ && !c->gameObject().destroyed_)
-      Guard(c, "OnApplicationPause", [c] { c->OnApplicationPause(true); });
-  }
+  NotifyAwake("OnApplicationPause", [](Component& c) { c.OnApplicationPause(true); });
   prefs_->Save();
 }
 
 void Engine::Resume() {
   if (!paused_) return;
   paused_ = false;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->awoken_ && !c->gameObject().destroyed_)
-      Guard(c, "OnApplicationPause", [c] { c->OnApplicationPause(false); });
-  }
+  NotifyAwake("OnApplicationPause", [](Component& c) { c.OnApplicationPause(false); });
 }
 
 void Engine::Quit() {
@@ -777,11 +742,7 @@ void Engine::Quit() {
   quitDone_ = true;
   quitRequested_ = true;
   gCurrent = this;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->awoken_ && !c->gameObject().destroyed_)
-      Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
-  }
+  NotifyAwake("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
   for (GameObject* root : std::vector<GameObject*>(roots_)) {
     MarkDestroyed(*root);
     Release(*root);

@@ -221,6 +221,13 @@ class Engine {
   std::shared_ptr<const SceneData> ReadScene(std::string_view name) const;
   GameObject& NewObject(std::string name);
   bool CanReceive(const Component& c) const;
+  // Calls `fn` on every component that may receive callbacks now, in creation
+  // order; components created meanwhile wait for the next pass.
+  template <class F>
+  void Broadcast(const char* callback, F fn);
+  // Application notices reach every awoken component, active or not.
+  template <class F>
+  void NotifyAwake(const char* callback, F fn);
   void UpdateAsyncLoads();
   void FreeGraveyard();
 
@@ -294,6 +301,33 @@ void Engine::SendToComponents(GameObject& o, const char* callback, F&& fn) {
       fn(*c);
     } catch (const std::exception& e) {
       ReportError(&o, c->TypeName(), callback, e.what());
+    }
+  }
+}
+
+template <class F>
+void Engine::Broadcast(const char* callback, F fn) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!CanReceive(*c)) continue;
+    try {
+      fn(*c);
+    } catch (const std::exception& e) {
+      ReportError(&c->gameObject(), c->TypeName(), callback, e.what());
+    }
+  }
+}
+
+template <class F>
+void Engine::NotifyAwake(const char* callback, F fn) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c->awoken_ || c->gameObject().destroyed_) continue;
+    try {
+      fn(*c);
+    } catch (const std::exception& e) {
+      ReportError(&c->gameObject(), c->TypeName(), callback, e.what());
     }
   }
 }

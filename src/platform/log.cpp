@@ -47,11 +47,12 @@ bool OnMainThread() {
 
 // Info to stdout as it is; warnings and errors to stderr with their level.
 void Echo(LogLevel level, std::string_view message) {
-  int n = static_cast<int>(message.size());
-  if (level == LogLevel::Info)
-    std::fprintf(stdout, "%.*s\n", n, message.data());
-  else
-    std::fprintf(stderr, "%s: %.*s\n", LevelName(level), n, message.data());
+  std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+  flockfile(out);  // one whole line, also when a worker thread echoes
+  if (level != LogLevel::Info) std::fprintf(out, "%s: ", LevelName(level));
+  std::fwrite(message.data(), 1, message.size(), out);
+  std::fputc('\n', out);
+  funlockfile(out);
 }
 
 // Main thread only: the trace belongs to the current engine.

@@ -38,10 +38,11 @@ TEST_F(TargetZoneTest, SecondSampleMoreThanTwoSecondsLaterWinsOnce) {
   EXPECT_TRUE(Controller().GameEndWin);
   EXPECT_TRUE(zone_->completed);
   EXPECT_EQ(zone_->counter, 1);  // the third sample counts again, and wins nothing
-  EXPECT_EQ(LogCount("ShowGameWin"), 1u);
+  EXPECT_EQ(Trace("pref", "key", "SelectedLevel").size(), 1u);  // the win sequence ran once
 }
 
 TEST_F(TargetZoneTest, LostLevelNeverWins) {
+  RunFrame();  // the level's start clears GameEnd
   Controller().GameEnd = true;
   RunUntil(9);
   EXPECT_EQ(zone_->counter, 4);

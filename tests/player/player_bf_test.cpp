@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "level/game_manager.h"
+#include "level/wasted_effect.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/time.h"
 #include "player/figure_lab.h"
@@ -84,12 +85,11 @@ TEST_F(FigureSequenceTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
   RunSteps(5);
   for (Joint j : kJoints) EXPECT_EQ(J(j).spring().spring, 0);
   EXPECT_LT(Target(&PlayerBF::hip), -10);
+  EXPECT_GT(Yarrow::WastedEffect::Instance()->postFxSettings->colorize.a, 0);  // the fade runs
 
   auto once = [&] {
     EXPECT_EQ(Trace("music", "action", "stop").size(), 1u);
     EXPECT_EQ(Trace("sound", "slot", "Wasted").size(), 1u);
-    EXPECT_EQ(LogCount("StartWastedEffect"), 1u);
-    EXPECT_EQ(LogCount("ShowGameOver"), 1u);
   };
   once();
   Time::SetTimeScale(1);

@@ -1,5 +1,6 @@
-// A screen text label: the string it shows, its size and colour. Game code
-// writes `text`; drawing belongs to the UI renderer.
+// A screen text label: the string it shows in its control's rectangle, with
+// size, colour, font and alignment. Game code writes `text`; the renderer lays
+// it out (wrapping at the rectangle's width) and draws it.
 #pragma once
 
 #include <string>
@@ -7,17 +8,26 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/font.h"
 
 namespace fw {
 
 class Text : public Component {
   FW_COMPONENT(Text)
  public:
+  // Scene fields: text, fontSize, color, font, bold, alignment, raycastTarget.
   static void Describe(TypeBuilder<Text>& t);
 
   std::string text;
-  int fontSize = 14;
+  int fontSize = 14;  // canvas units a line
   Color color = Color::black();
+  FontRef font;       // null: the shipped DejaVu Sans (bold when `bold`)
+  bool bold = false;
+  TextAlign alignment = TextAlign::Center;
+  bool raycastTarget = false;  // labels let presses through to the control below
+
+  // The font drawn with: `font`, else the default (bold) font.
+  const Font& drawnFont() const;
 };
 
 }  // namespace fw

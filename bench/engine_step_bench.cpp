@@ -1,0 +1,369 @@
+// What the engine adds to a physics step: a ragdoll-sized world (10 bodies, 9
+// spring hinges, a ground, a trigger) loaded from bench/ragdoll/scenes/Ragdoll.json
+// and run through the engine, against the same bodies built with plain Bullet
+// calls; then heap allocations per steady-state physics step and per frame.
+// The output ends with "engine/raw step ratio: R" and "allocations per step: N".
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/fields.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world.h"
+
+// ---------------------------------------------------------------- allocation counter
+
+namespace {
+long long gAllocations = 0;  // the bench is single-threaded
+
+void* Counted(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* CountedAligned(std::size_t n, std::align_val_t a) {
+  ++gAllocations;
+  std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+// Bullet allocates through its own hook, not operator new.
+void* BulletAlloc(size_t n) {
+  ++gAllocations;
+  return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) { return Counted(n); }
+void* operator new[](std::size_t n) { return Counted(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kStep = fw::Engine::kFixedStep;
+constexpr int kWarmup = 100;
+const std::filesystem::path kAssets = std::filesystem::path(__FILE__).parent_path() / "ragdoll";
+
+// The spring target every joint gets at a step: both worlds write the same.
+float Target(size_t joint, float phase) {
+  return 40 * std::sin(2 * phase + static_cast<float>(joint));
+}
+
+// Rewrites every spring target on each physics step, as the figure's controller does.
+class SpringDriver : public fw::Component {
+  FW_COMPONENT(SpringDriver)
+ public:
+  static void Describe(fw::TypeBuilder<SpringDriver>& t) {
+    t.Field("amplitude", &SpringDriver::amplitude);
+  }
+  float amplitude = 40;  // informational: Target() is shared with the raw world
+
+  void Start() override {
+    for (fw::Transform* part : transform().children())
+      if (auto* j = part->gameObject().GetComponent<fw::HingeJoint>()) joints_.push_back(j);
+  }
+  void FixedUpdate() override {
+    phase_ += kStep;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+      fw::JointSpring s = joints_[i]->spring();
+      s.targetPosition = Target(i, phase_);
+      joints_[i]->SetSpring(s);
+    }
+  }
+
+ private:
+  std::vector<fw::HingeJoint*> joints_;
+  float phase_ = 0;
+};
+
+// ---------------------------------------------------------------- the engine world
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "fennwick-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class EngineWorld {
+ public:
+  EngineWorld() {
+    fw::EngineConfig c;
+    c.assets = kAssets;
+    c.dataDir = dir_.path();
+    engine_ = std::make_unique<fw::Engine>(c);
+    engine_->LoadSceneNow("Ragdoll");
+  }
+  // A frame holding exactly one physics step.
+  void Frame() { engine_->RunFrame(++frames_ * static_cast<double>(kStep)); }
+  void PhysicsStep() {
+    engine_->physics().Step(kStep);
+    engine_->physics().DispatchNotices();
+  }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<fw::Engine> engine_;
+  long frames_ = 0;
+};
+
+// ---------------------------------------------------------------- the raw world
+
+btTransform HingeFrame(const btVector3& pivot, const btVector3& axis) {
+  btVector3 x, y;
+  btPlaneSpace1(axis, x, y);
+  btMatrix3x3 basis(x.x(), y.x(), axis.x(), x.y(), y.y(), axis.y(), x.z(), y.z(), axis.z());
+  return btTransform(basis, pivot);
+}
+
+btVector3 Vec(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+// The scene file's bodies built by hand, in the order the engine adds them.
+class RawWorld {
+ public:
+  RawWorld() {
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_,
+                                                       &config_);
+    world_->setGravity({0, -9.81f, 0});
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(kAssets / "scenes/Ragdoll.json"));
+    for (const auto& o : scene["objects"]) {
+      if (o["name"] == "Ground") AddStatic(o, 2, 1 | 8, 0);
+      if (o["name"] == "Zone") AddStatic(o, 4, 1, btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    const auto& parts = scene["objects"][3]["children"];
+    for (const auto& p : parts) AddBody(p);
+    for (const auto& p : parts)
+      for (const auto& c : p["components"])
+        if (c["type"] == "HingeJoint") AddJoint(p, c);
+  }
+
+  void Step() {
+    phase_ += kStep;
+    for (size_t i = 0; i < joints_.size(); ++i) {
+      Joint& j = joints_[i];
+      j.constraint->setStiffness(5, j.stiffness, false);
+      j.constraint->setDamping(5, 0, true);
+      j.constraint->setEquilibriumPoint(5, -Target(i, phase_) * SIMD_RADS_PER_DEG);
+    }
+    for (auto& b : bodies_) {  // drag 0, angular drag 0.05, cap 7 rad/s
+      btVector3 w = b->getAngularVelocity() * (1 / (1 + 0.05f * kStep));
+      if (w.length() > 7) w *= 7 / w.length();
+      b->setAngularVelocity(w);
+      b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
+    }
+    world_->stepSimulation(kStep, 1, kStep);
+    for (size_t i = 0; i < bodies_.size(); ++i) poses_[i] = bodies_[i]->getWorldTransform();
+    touching_ = 0;
+    for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
+      btPersistentManifold* mf = dispatcher_.getManifoldByIndexInternal(m);
+      for (int p = 0; p < mf->getNumContacts(); ++p)
+        touching_ += mf->getContactPoint(p).getDistance() <= 0;
+    }
+  }
+
+ private:
+  struct Joint {
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    float stiffness;
+  };
+
+  btCollisionShape* Box(const nlohmann::json& size) {
+    shapes_.push_back(std::make_unique<btBoxShape>(Vec(size) * 0.5f));
+    return shapes_.back().get();
+  }
+
+  void AddStatic(const nlohmann::json& o, int group, int mask, int flags) {
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(Box(o["components"][0]["size"]));
+    obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), Vec(o["position"])));
+    obj->setFriction(0.9f);
+    obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | flags);
+    world_->addCollisionObject(obj.get(), group, mask);
+    statics_.push_back(std::move(obj));
+  }
+
+  void AddBody(const nlohmann::json& p) {
+    btCollisionShape* shape = nullptr;
+    float mass = 1;
+    btVector3 factor(1, 1, 1);
+    for (const auto& c : p["components"]) {
+      if (c["type"] == "BoxCollider") shape = Box(c["size"]);
+      if (c["type"] == "Rigidbody") {
+        mass = c["mass"];
+        if (c.contains("constraints")) factor = {0, 1, 0};  // X and Z frozen
+      }
+    }
+    if (p.contains("children")) {  // the head joins the chest's compound
+      const auto& head = p["children"][0];
+      auto compound = std::make_unique<btCompoundShape>();
+      compound->addChildShape(btTransform::getIdentity(), shape);
+      shapes_.push_back(std::make_unique<btSphereShape>(head["components"][0]["radius"].get<float>()));
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), Vec(head["position"])),
+                              shapes_.back().get());
+      shapes_.push_back(std::move(compound));
+      shape = shapes_.back().get();
+    }
+    btVector3 inertia;
+    shape->calculateLocalInertia(mass, inertia);
+    auto b = std::make_unique<btRigidBody>(mass, nullptr, shape, inertia);
+    b->setWorldTransform(btTransform(btQuaternion::getIdentity(), Vec(p["position"])));
+    b->setActivationState(DISABLE_DEACTIVATION);
+    b->setFriction(0.9f);
+    b->setLinearFactor(factor);
+    world_->addRigidBody(b.get(), 1, -1);
+    index_[p["name"]] = bodies_.size();
+    bodies_.push_back(std::move(b));
+    poses_.emplace_back();
+  }
+
+  void AddJoint(const nlohmann::json& p, const nlohmann::json& h) {
+    std::string parent = h["connectedBody"]["ref"].get<std::string>().substr(7);  // "Figure/"
+    btRigidBody& a = *bodies_[index_[parent]];
+    btRigidBody& b = *bodies_[index_[p["name"]]];
+    btTransform frame = HingeFrame(b.getWorldTransform() * Vec(h["anchor"]), Vec(h["axis"]));
+    Joint j;
+    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
+        a, b, a.getWorldTransform().inverse() * frame, b.getWorldTransform().inverse() * frame);
+    btGeneric6DofSpring2Constraint& c = *j.constraint;
+    c.setLinearLowerLimit(btVector3(0, 0, 0));
+    c.setLinearUpperLimit(btVector3(0, 0, 0));
+    c.setLimit(3, 0, 0);
+    c.setLimit(4, 0, 0);
+    if (h.value("useLimits", false))
+      c.setLimit(5, -h["limits"]["max"].get<float>() * SIMD_RADS_PER_DEG,
+                 -h["limits"]["min"].get<float>() * SIMD_RADS_PER_DEG);
+    else
+      c.setLimit(5, 1, -1);
+    c.enableSpring(5, true);
+    // The same stability cap, worked out once: the masses never change here.
+    c.calculateTransforms();
+    btVector3 axis = c.getCalculatedTransformB().getBasis().getColumn(2);
+    auto turning = [&](btRigidBody& body, const btVector3& pivot) {
+      return (body.getCenterOfMassPosition() - pivot).length2() / body.getInvMass() +
+             1 / (body.getInvInertiaTensorWorld() * axis).length();
+    };
+    float ta = turning(a, c.getCalculatedTransformA().getOrigin());
+    float tb = turning(b, c.getCalculatedTransformB().getOrigin());
+    j.stiffness = std::min(h["spring"]["spring"].get<float>(),
+                           0.25f * (ta * tb / (ta + tb)) / (kStep * kStep));
+    world_->addConstraint(&c, true);
+    joints_.push_back(std::move(j));
+  }
+
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+  std::vector<std::unique_ptr<btCollisionObject>> statics_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+  std::map<std::string, size_t> index_;
+  std::vector<Joint> joints_;
+  std::vector<btTransform> poses_;
+  float phase_ = 0;
+  int touching_ = 0;
+};
+
+// ---------------------------------------------------------------- benchmarks
+
+void BM_RawStep(benchmark::State& state) {
+  RawWorld w;
+  for (int i = 0; i < kWarmup; ++i) w.Step();
+  for (auto _ : state) w.Step();
+}
+BENCHMARK(BM_RawStep)->Iterations(3000)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineStep(benchmark::State& state) {
+  EngineWorld w;
+  for (int i = 0; i < kWarmup; ++i) w.Frame();
+  for (auto _ : state) w.Frame();
+}
+BENCHMARK(BM_EngineStep)->Iterations(3000)->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+// Prints as usual and keeps each repetition's seconds per iteration.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        seconds[r.run_name.function_name].push_back(r.real_accumulated_time /
+                                                    static_cast<double>(r.iterations));
+  }
+  double Median(const std::string& name) {
+    std::vector<double>& v = seconds[name];
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> seconds;
+};
+
+template <class F>
+double AllocationsPerCall(int calls, F&& f) {
+  long long before = gAllocations;
+  for (int i = 0; i < calls; ++i) f();
+  return static_cast<double>(gAllocations - before) / calls;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+  fw::ComponentRegistry::Global().Add<SpringDriver>();
+  benchmark::Initialize(&argc, argv);
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+
+  double raw = recorder.Median("BM_RawStep");
+  double engine = recorder.Median("BM_EngineStep");
+  RawWorld rawWorld;
+  EngineWorld engineWorld;
+  for (int i = 0; i < kWarmup; ++i) {
+    rawWorld.Step();
+    engineWorld.Frame();
+  }
+  double rawAllocs = AllocationsPerCall(500, [&] { rawWorld.Step(); });
+  double stepAllocs = AllocationsPerCall(500, [&] { engineWorld.PhysicsStep(); });
+  double frameAllocs = AllocationsPerCall(500, [&] { engineWorld.Frame(); });
+  std::printf("raw Bullet step: %.1f us (median of 7 x 3000 steps)\n", raw * 1e6);
+  std::printf("engine frame with one physics step: %.1f us\n", engine * 1e6);
+  std::printf("heap allocations per step: raw %g, engine physics step %g, engine frame %g\n",
+              rawAllocs, stepAllocs, frameAllocs);
+  std::printf("engine/raw step ratio: %.2f\n", engine / raw);
+  std::printf("allocations per step: %g\n", std::max(stepAllocs, frameAllocs));
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The screen controls of the current engine in drawing order, and hit-testing:
+// canvases by sortingOrder then creation order; inside a canvas, depth first,
+// a parent before its children, children in order. Later is on top.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ui/rect.h"
+
+namespace fw {
+
+class Canvas;
+class Engine;
+class GameObject;
+
+struct ControlBox {
+  GameObject* object;
+  ScreenRect rect;  // pixels
+  Vec2 scale;       // pixels per canvas unit in x and y, transform scales included
+};
+
+// Every active control object under an active canvas, in drawing order.
+std::vector<ControlBox> ControlsInDrawOrder(Engine& engine);
+
+// The topmost control under `pixel` that takes presses: an enabled Image or
+// Text with raycastTarget on; nullptr when none. Installed with Input::SetHitTest.
+GameObject* HitTestControls(Engine& engine, Vec2 pixel);
+
+// The rectangle of `o` in pixels (see RectTransform), and the canvas it is under (or nullptr).
+ScreenRect ControlRect(const GameObject& o, Canvas** canvas = nullptr);
+
+}  // namespace fw

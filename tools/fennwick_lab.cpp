@@ -1,0 +1,441 @@
+// fennwick-lab: plays a grid of input scripts on the "Game" scene's levels in
+// headless runs spread over forked worker processes (class statics belong to
+// the process, so one engine per thread would share them), and reports how
+// many win, crash or end undecided, the winning scripts, and an SVG picture of
+// the outcome over two timing axes.
+//
+// A script is: press at P; release after the hold H; press again T after the
+// release (the tuck); release it after the tuck length L.
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/input_script.h"
+#include "boot/register_components.h"
+#include "level/game_manager.h"
+#include "platform/engine.h"
+#include "platform/fields.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kUsage =
+    "usage: fennwick-lab (--level N | --all) [flags]\n"
+    "  --level N            the level to try (its SelectedLevel)\n"
+    "  --all                every level of the Game scene, one line each\n"
+    "  --press S            real time of the first press (default 5.0)\n"
+    "  --hold A:B:STEP      hold before the release (default 0.05:0.6:0.05)\n"
+    "  --tuck A:B:STEP      tuck press after the release (default 0:0.75:0.05)\n"
+    "  --length A:B:STEP    tuck length (default 0.1:1.5:0.1)\n"
+    "  --seconds S          real seconds an attempt may take before it is undecided (default 16)\n"
+    "  --jobs N             worker processes (default: one per core)\n"
+    "  --assets DIR         assets folder (default the shipped assets)\n"
+    "  --svg FILE           picture of the outcome; with --all, FILE gets _NN before its extension\n"
+    "  --axes X,Y           the picture's axes among hold, tuck, length (default length,tuck)\n"
+    "  --fixtures DIR       write one winning script per level to DIR/level_NN.txt\n"
+    "  --quiet              no list of winning scripts\n";
+
+enum class Outcome : char { None = 0, Win = 'W', Crash = 'C', Undecided = 'U' };
+
+struct Axis {
+  double min, max, step;
+  int Count() const { return static_cast<int>(std::floor((max - min) / step + 1e-6)) + 1; }
+  // Rounded to the millisecond, the script's resolution.
+  double At(int i) const { return std::round((min + i * step) * 1000) / 1000; }
+};
+
+enum AxisId { kHold = 0, kTuck = 1, kLength = 2 };
+constexpr const char* kAxisNames[] = {"hold", "tuck", "length"};
+
+struct Options {
+  bool all = false;
+  int level = -1;
+  double press = 5.0;
+  Axis axes[3] = {{0.05, 0.60, 0.05}, {0, 0.75, 0.05}, {0.1, 1.5, 0.1}};
+  double seconds = 16;
+  int jobs = 0;
+  fs::path assets = FW_SOURCE_ASSETS;
+  fs::path svg;
+  AxisId xAxis = kLength, yAxis = kTuck;
+  fs::path fixtures;
+  bool quiet = false;
+};
+
+// ---- Command line ----
+
+double ParseDouble(std::string_view text, std::string_view flag) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    throw UsageError(fmt::format("{} expects a number, got \"{}\"", flag, text));
+  return v;
+}
+
+Axis ParseAxis(const std::string& text, std::string_view flag) {
+  size_t a = text.find(':'), b = text.rfind(':');
+  if (a == std::string::npos || a == b)
+    throw UsageError(fmt::format("{} expects MIN:MAX:STEP, got \"{}\"", flag, text));
+  Axis axis{ParseDouble(text.substr(0, a), flag), ParseDouble(text.substr(a + 1, b - a - 1), flag),
+            ParseDouble(text.substr(b + 1), flag)};
+  if (axis.step <= 0 || axis.max < axis.min || axis.min < 0 || axis.Count() > 1000)
+    throw UsageError(fmt::format("{}: need 0 <= MIN <= MAX, STEP > 0, at most 1000 values", flag));
+  return axis;
+}
+
+AxisId ParseAxisName(std::string_view name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == kAxisNames[i]) return static_cast<AxisId>(i);
+  throw UsageError(fmt::format("--axes names hold, tuck or length, not \"{}\"", name));
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  bool levelGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError(flag + " needs a value");
+      return argv[++i];
+    };
+    if (flag == "--all") {
+      o.all = true;
+    } else if (flag == "--level") {
+      double v = ParseDouble(value(), flag);
+      if (v < 0 || v != std::floor(v) || v > 10000) throw UsageError("--level expects 0, 1, 2, ...");
+      o.level = static_cast<int>(v);
+      levelGiven = true;
+    } else if (flag == "--press") {
+      o.press = ParseDouble(value(), flag);
+      if (o.press < 0 || o.press > 60) throw UsageError("--press expects 0 to 60 seconds");
+    } else if (flag == "--hold") {
+      o.axes[kHold] = ParseAxis(value(), flag);
+    } else if (flag == "--tuck") {
+      o.axes[kTuck] = ParseAxis(value(), flag);
+    } else if (flag == "--length") {
+      o.axes[kLength] = ParseAxis(value(), flag);
+    } else if (flag == "--seconds") {
+      o.seconds = ParseDouble(value(), flag);
+      if (o.seconds <= 0 || o.seconds > 600) throw UsageError("--seconds expects 0 to 600");
+    } else if (flag == "--jobs") {
+      double v = ParseDouble(value(), flag);
+      if (v < 1 || v != std::floor(v) || v > 1024) throw UsageError("--jobs expects 1 to 1024");
+      o.jobs = static_cast<int>(v);
+    } else if (flag == "--assets") {
+      o.assets = value();
+    } else if (flag == "--svg") {
+      o.svg = value();
+    } else if (flag == "--axes") {
+      std::string v = value();
+      size_t comma = v.find(',');
+      if (comma == std::string::npos) throw UsageError("--axes expects X,Y");
+      o.xAxis = ParseAxisName(v.substr(0, comma));
+      o.yAxis = ParseAxisName(v.substr(comma + 1));
+      if (o.xAxis == o.yAxis) throw UsageError("--axes needs two different axes");
+    } else if (flag == "--fixtures") {
+      o.fixtures = value();
+    } else if (flag == "--quiet") {
+      o.quiet = true;
+    } else if (flag == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else {
+      throw UsageError("unknown flag " + flag);
+    }
+  }
+  if (o.all == levelGiven) throw UsageError("give either --level N or --all");
+  if (o.jobs == 0) o.jobs = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+  return o;
+}
+
+// ---- One attempt ----
+
+struct Attempt {
+  double t[3];  // hold, tuck, length
+};
+
+std::string ScriptText(double press, const Attempt& a) {
+  double up = press + a.t[kHold], tuck = up + a.t[kTuck], open = tuck + a.t[kLength];
+  return fmt::format(
+      "# hold {:.3f} s, tuck {:.3f} s after the release, tuck length {:.3f} s\n"
+      "{:.3f} down ActionButton\n{:.3f} up ActionButton\n"
+      "{:.3f} down ActionButton\n{:.3f} up ActionButton\n",
+      a.t[kHold], a.t[kTuck], a.t[kLength], press, up, tuck, open);
+}
+
+// A fresh engine per attempt, as the fennwick binary would run it: a declared
+// win counts at once (nothing but the scene's end stops its sequence), a crash
+// without a win ends the attempt.
+Outcome Play(const Options& o, int level, const std::string& text) {
+  std::istringstream in(text);
+  fw::app::InputScript script = fw::app::InputScript::Parse(in, "lab script");
+  fw::EngineConfig config;
+  config.assets = o.assets;
+  fw::Engine engine(config);
+  fw::Log::SetEnabled(false);
+  engine.prefs().SetInt("SelectedLevel", level);
+  engine.LoadSceneNow("Game");
+  int frames = static_cast<int>(std::lround(o.seconds * 60));
+  for (int frame = 1; frame <= frames; ++frame) {
+    script.Play(engine, frame);
+    engine.RunFrame(fw::app::FrameRealTime(frame));
+    GameManager* gm = GameManager::instance->get();
+    if (!gm) return Outcome::Undecided;  // the scene went away without a win
+    if (gm->GameEndWin) return Outcome::Win;
+    if (gm->GameEnd) return Outcome::Crash;
+  }
+  return Outcome::Undecided;
+}
+
+// ---- The worker pool ----
+
+struct Job {
+  int level;
+  Attempt attempt;
+};
+
+// Workers take jobs from a shared counter and write outcomes into shared memory.
+std::vector<Outcome> RunJobs(const Options& o, const std::vector<Job>& jobs) {
+  size_t bytes = sizeof(std::atomic<size_t>) + jobs.size();
+  void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) throw std::runtime_error("cannot map shared memory for the workers");
+  auto* next = new (mem) std::atomic<size_t>(0);
+  auto* results = reinterpret_cast<char*>(next + 1);
+  std::fill(results, results + jobs.size(), 0);
+
+  std::fflush(stdout);
+  std::vector<pid_t> workers;
+  for (int w = 0; w < o.jobs; ++w) {
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      bool reported = false;  // one error line per worker, not one per attempt
+      for (size_t i; (i = next->fetch_add(1)) < jobs.size();) {
+        try {
+          results[i] = static_cast<char>(
+              Play(o, jobs[i].level, ScriptText(o.press, jobs[i].attempt)));
+        } catch (const std::exception& e) {
+          if (!std::exchange(reported, true))
+            std::fprintf(stderr, "fennwick-lab: level %d: %s\n", jobs[i].level, e.what());
+        }
+      }
+      _exit(0);
+    }
+    workers.push_back(pid);
+  }
+  for (pid_t pid : workers) waitpid(pid, nullptr, 0);
+  std::vector<Outcome> out(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) out[i] = static_cast<Outcome>(results[i]);
+  munmap(mem, bytes);
+  return out;
+}
+
+// ---- Reports ----
+
+struct Grid {
+  const Options& o;
+  int Count(int axis) const { return o.axes[axis].Count(); }
+  int Size() const { return Count(0) * Count(1) * Count(2); }
+  int Index(int h, int t, int l) const { return (h * Count(1) + t) * Count(2) + l; }
+  Attempt At(int index) const {
+    int l = index % Count(2), t = index / Count(2) % Count(1), h = index / Count(2) / Count(1);
+    return {{o.axes[0].At(h), o.axes[1].At(t), o.axes[2].At(l)}};
+  }
+  int Coord(int index, int axis) const {
+    int c[3] = {index / Count(2) / Count(1), index / Count(2) % Count(1), index % Count(2)};
+    return c[axis];
+  }
+};
+
+struct Tally {
+  int win = 0, crash = 0, undecided = 0, failed = 0;
+  void Add(Outcome r) {
+    win += r == Outcome::Win;
+    crash += r == Outcome::Crash;
+    undecided += r == Outcome::Undecided;
+    failed += r == Outcome::None;
+  }
+  int total() const { return win + crash + undecided + failed; }
+};
+
+fs::path SvgPath(const Options& o, int level) {
+  if (!o.all) return o.svg;
+  fs::path p = o.svg;
+  return p.replace_filename(
+      fmt::format("{}_{:02}{}", p.stem().string(), level, p.extension().string()));
+}
+
+// Each cell gathers the third axis: green for wins, red for crashes, grey for undecided.
+void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Outcome>& results) {
+  int nx = g.Count(o.xAxis), ny = g.Count(o.yAxis);
+  std::vector<Tally> cells(static_cast<size_t>(nx * ny));
+  for (int i = 0; i < g.Size(); ++i)
+    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(results[i]);
+  constexpr int kCell = 24, kLeft = 70, kTop = 40, kBottom = 50;
+  int width = kLeft + nx * kCell + 20, height = kTop + ny * kCell + kBottom;
+  std::string svg = fmt::format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
+      "font-family=\"sans-serif\" font-size=\"11\">\n<rect width=\"100%\" height=\"100%\" "
+      "fill=\"white\"/>\n<text x=\"{}\" y=\"20\" font-size=\"14\">level {}: green win, red "
+      "crash, grey undecided</text>\n",
+      width, height, kLeft, level);
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      const Tally& c = cells[static_cast<size_t>(y * nx + x)];
+      double n = std::max(1, c.total());
+      double w = c.win / n, r = c.crash / n, u = c.undecided / n;
+      svg += fmt::format(
+          "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"rgb({},{},{})\">"
+          "<title>{} {}, {} {}: {} win, {} crash, {} undecided</title></rect>\n",
+          kLeft + x * kCell, kTop + y * kCell, kCell - 1, kCell - 1,
+          std::lround(30 + 200 * r + 170 * u), std::lround(30 + 190 * w + 170 * u),
+          std::lround(30 + 40 * w + 170 * u), kAxisNames[o.xAxis], o.axes[o.xAxis].At(x),
+          kAxisNames[o.yAxis], o.axes[o.yAxis].At(y), c.win, c.crash, c.undecided);
+    }
+    svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{:.2f}</text>\n", kLeft - 4,
+                       kTop + y * kCell + kCell / 2 + 4, o.axes[o.yAxis].At(y));
+  }
+  for (int x = 0; x < nx; ++x)
+    svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{:.2f}</text>\n",
+                       kLeft + x * kCell + kCell / 2, kTop + ny * kCell + 14, o.axes[o.xAxis].At(x));
+  svg += fmt::format(
+      "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{} (s)</text>\n<text x=\"14\" y=\"{}\" "
+      "transform=\"rotate(-90 14 {})\" text-anchor=\"middle\">{} (s)</text>\n</svg>\n",
+      kLeft + nx * kCell / 2, kTop + ny * kCell + 34, kAxisNames[o.xAxis],
+      kTop + ny * kCell / 2, kTop + ny * kCell / 2, kAxisNames[o.yAxis]);
+  fs::path path = SvgPath(o, level);
+  std::ofstream out(path);
+  out << svg;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The winning script whose grid neighbours win most often: the one least
+// sensitive to a frame's difference in timing.
+std::optional<int> SteadiestWin(const Grid& g, const std::vector<Outcome>& results) {
+  std::optional<int> best;
+  int bestScore = -1;
+  for (int i = 0; i < g.Size(); ++i) {
+    if (results[i] != Outcome::Win) continue;
+    int c[3] = {g.Coord(i, 0), g.Coord(i, 1), g.Coord(i, 2)}, score = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      for (int d : {-1, 1}) {
+        int n[3] = {c[0], c[1], c[2]};
+        n[axis] += d;
+        if (n[axis] < 0 || n[axis] >= g.Count(axis)) continue;
+        score += results[g.Index(n[0], n[1], n[2])] == Outcome::Win;
+      }
+    if (score > bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void WriteFixture(const Options& o, const Grid& g, int level, int index) {
+  fs::create_directories(o.fixtures);
+  fs::path path = o.fixtures / fmt::format("level_{:02}.txt", level);
+  std::ofstream out(path);
+  out << fmt::format("# A winning attempt at level {}, found by fennwick-lab.\n", level)
+      << ScriptText(o.press, g.At(index));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+int LevelCount(const Options& o) {
+  std::ifstream in(o.assets / "scenes/Game.json");
+  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  if (scene.is_discarded()) throw std::runtime_error("cannot read the Game scene");
+  for (const auto& object : scene["objects"])
+    for (const auto& c : object.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "GameManager") return static_cast<int>(c["Level"].size());
+  throw std::runtime_error("the Game scene has no GameManager");
+}
+
+void RegisterComponents() {
+  fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
+  fw::RegisterPlatformComponents(r);
+  RegisterGameComponents(r);
+}
+
+int Run(const Options& o) {
+  Grid g{o};
+  std::vector<int> levels;
+  if (o.all)
+    for (int n = LevelCount(o), i = 0; i < n; ++i) levels.push_back(i);
+  else
+    levels.push_back(o.level);
+  std::vector<Job> jobs;
+  for (int level : levels)
+    for (int i = 0; i < g.Size(); ++i) jobs.push_back({level, g.At(i)});
+  std::vector<Outcome> all = RunJobs(o, jobs);
+
+  int status = 0;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    int level = levels[k];
+    std::vector<Outcome> results(all.begin() + static_cast<long>(k) * g.Size(),
+                                 all.begin() + static_cast<long>(k + 1) * g.Size());
+    Tally t;
+    for (Outcome r : results) t.Add(r);
+    fmt::print("level {}: {} win, {} crash, {} undecided of {}\n", level, t.win, t.crash,
+               t.undecided, t.total());
+    if (t.failed) {
+      fmt::print(stderr, "fennwick-lab: level {}: {} attempts failed to run\n", level, t.failed);
+      status = 1;
+    }
+    if (!o.all && !o.quiet)
+      for (int i = 0; i < g.Size(); ++i)
+        if (results[i] == Outcome::Win) {
+          Attempt a = g.At(i);
+          fmt::print("  win: hold {:.2f} tuck {:.2f} length {:.2f}\n", a.t[0], a.t[1], a.t[2]);
+        }
+    if (!o.svg.empty()) WriteSvg(o, g, level, results);
+    if (!o.fixtures.empty()) {
+      if (std::optional<int> best = SteadiestWin(g, results))
+        WriteFixture(o, g, level, *best);
+      else
+        fmt::print(stderr, "fennwick-lab: level {} has no winning script for a fixture\n", level);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Options o = ParseOptions(argc, argv);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RegisterComponents();
+    return Run(o);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "fennwick-lab: %s\n%s", e.what(), kUsage);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fennwick-lab: %s\n", e.what());
+    return 1;
+  }
+}
