@@ -27,7 +27,8 @@
 // ---------------------------------------------------------------- allocation counter
 
 namespace {
-long long gAllocations = 0;  // the bench is single-threaded
+long long gAllocations = 0;  // every heap allocation; the bench is single-threaded
+long long gBulletAllocations = 0;
 
 void* Counted(std::size_t n) {
   ++gAllocations;
@@ -43,6 +44,7 @@ void* CountedAligned(std::size_t n, std::align_val_t a) {
 // Bullet allocates through its own hook, not operator new.
 void* BulletAlloc(size_t n) {
   ++gAllocations;
+  ++gBulletAllocations;
   return std::malloc(n);
 }
 void BulletFree(void* p) { std::free(p); }
@@ -330,11 +332,21 @@ class Recorder : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> seconds;
 };
 
+struct Allocations {
+  double total;   // per call
+  double bullet;  // of which Bullet's own
+};
+
+// Allocations per call over a window, after a warm-up long enough for the
+// simulation to have met its usual contacts (containers grow only then).
 template <class F>
-double AllocationsPerCall(int calls, F&& f) {
-  long long before = gAllocations;
-  for (int i = 0; i < calls; ++i) f();
-  return static_cast<double>(gAllocations - before) / calls;
+Allocations AllocationsPerCall(F&& f) {
+  constexpr int kSettle = 3000, kWindow = 3000;
+  for (int i = 0; i < kSettle; ++i) f();
+  long long total = gAllocations, bullet = gBulletAllocations;
+  for (int i = 0; i < kWindow; ++i) f();
+  return {static_cast<double>(gAllocations - total) / kWindow,
+          static_cast<double>(gBulletAllocations - bullet) / kWindow};
 }
 
 }  // namespace
@@ -352,18 +364,16 @@ int main(int argc, char** argv) {
   double engine = recorder.Median("BM_EngineStep");
   RawWorld rawWorld;
   EngineWorld engineWorld;
-  for (int i = 0; i < kWarmup; ++i) {
-    rawWorld.Step();
-    engineWorld.Frame();
-  }
-  double rawAllocs = AllocationsPerCall(500, [&] { rawWorld.Step(); });
-  double stepAllocs = AllocationsPerCall(500, [&] { engineWorld.PhysicsStep(); });
-  double frameAllocs = AllocationsPerCall(500, [&] { engineWorld.Frame(); });
+  Allocations rawAllocs = AllocationsPerCall([&] { rawWorld.Step(); });
+  Allocations stepAllocs = AllocationsPerCall([&] { engineWorld.PhysicsStep(); });
+  Allocations frameAllocs = AllocationsPerCall([&] { engineWorld.Frame(); });
   std::printf("raw Bullet step: %.1f us (median of 7 x 3000 steps)\n", raw * 1e6);
   std::printf("engine frame with one physics step: %.1f us\n", engine * 1e6);
-  std::printf("heap allocations per step: raw %g, engine physics step %g, engine frame %g\n",
-              rawAllocs, stepAllocs, frameAllocs);
+  for (auto [name, a] : {std::pair{"raw Bullet step", rawAllocs},
+                         std::pair{"engine physics step", stepAllocs},
+                         std::pair{"engine frame", frameAllocs}})
+    std::printf("heap allocations per %s: %g (Bullet's own: %g)\n", name, a.total, a.bullet);
   std::printf("engine/raw step ratio: %.2f\n", engine / raw);
-  std::printf("allocations per step: %g\n", std::max(stepAllocs, frameAllocs));
+  std::printf("allocations per step: %g\n", frameAllocs.total);
   return 0;
 }

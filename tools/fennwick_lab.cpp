@@ -34,6 +34,7 @@
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
+#include "player/player_bf.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ constexpr const char* kUsage =
     "  --svg FILE           picture of the outcome; with --all, FILE gets _NN before its extension\n"
     "  --axes X,Y           the picture's axes among hold, tuck, length (default length,tuck)\n"
     "  --fixtures DIR       write one winning script per level to DIR/level_NN.txt\n"
+    "  --list               every attempt's outcome and clean landing, not only the wins\n"
     "  --quiet              no list of winning scripts\n";
 
 enum class Outcome : char { None = 0, Win = 'W', Crash = 'C', Undecided = 'U' };
@@ -83,6 +85,7 @@ struct Options {
   fs::path svg;
   AxisId xAxis = kLength, yAxis = kTuck;
   fs::path fixtures;
+  bool list = false;
   bool quiet = false;
 };
 
@@ -158,6 +161,8 @@ Options ParseOptions(int argc, char** argv) {
       if (o.xAxis == o.yAxis) throw UsageError("--axes needs two different axes");
     } else if (flag == "--fixtures") {
       o.fixtures = value();
+    } else if (flag == "--list") {
+      o.list = true;
     } else if (flag == "--quiet") {
       o.quiet = true;
     } else if (flag == "--help") {
@@ -187,10 +192,24 @@ std::string ScriptText(double press, const Attempt& a) {
       a.t[kHold], a.t[kTuck], a.t[kLength], press, up, tuck, open);
 }
 
+// What an attempt came to, and where the feet first landed cleanly (metres
+// behind the spawn point, along the figure's back; NaN without a clean landing).
+struct Result {
+  Outcome outcome = Outcome::None;
+  float landing = NAN;
+};
+
+float BehindSpawn(const PlayerBF& p, const GameManager& gm) {
+  fw::Vec3 left = p.foot_rb_L->position(), right = p.foot_rb_R->position();
+  fw::Vec3 feet = left + (right - left) * 0.5f;
+  fw::Vec3 back = -p.transform().forward();
+  return fw::Dot(feet - gm.SpawnPoint->transform().position(), back);
+}
+
 // A fresh engine per attempt, as the fennwick binary would run it: a declared
 // win counts at once (nothing but the scene's end stops its sequence), a crash
 // without a win ends the attempt.
-Outcome Play(const Options& o, int level, const std::string& text) {
+Result Play(const Options& o, int level, const std::string& text) {
   std::istringstream in(text);
   fw::app::InputScript script = fw::app::InputScript::Parse(in, "lab script");
   fw::EngineConfig config;
@@ -199,16 +218,24 @@ Outcome Play(const Options& o, int level, const std::string& text) {
   fw::Log::SetEnabled(false);
   engine.prefs().SetInt("SelectedLevel", level);
   engine.LoadSceneNow("Game");
+  fw::GameObject* figure = engine.Find("Player");
+  if (!figure || !figure->GetComponent<PlayerBF>())
+    throw std::runtime_error("the Game scene has no \"Player\" with a PlayerBF");
+  const PlayerBF& player = *figure->GetComponent<PlayerBF>();
+  Result r;
   int frames = static_cast<int>(std::lround(o.seconds * 60));
   for (int frame = 1; frame <= frames; ++frame) {
     script.Play(engine, frame);
     engine.RunFrame(fw::app::FrameRealTime(frame));
     GameManager* gm = GameManager::instance->get();
-    if (!gm) return Outcome::Undecided;  // the scene went away without a win
-    if (gm->GameEndWin) return Outcome::Win;
-    if (gm->GameEnd) return Outcome::Crash;
+    if (!gm) break;  // the scene went away without a win
+    if (player.nailedIt && std::isnan(r.landing)) r.landing = BehindSpawn(player, *gm);
+    if (gm->GameEndWin) r.outcome = Outcome::Win;
+    if (gm->GameEnd && !gm->GameEndWin) r.outcome = Outcome::Crash;
+    if (r.outcome != Outcome::None) return r;
   }
-  return Outcome::Undecided;
+  r.outcome = Outcome::Undecided;
+  return r;
 }
 
 // ---- The worker pool ----
@@ -218,14 +245,14 @@ struct Job {
   Attempt attempt;
 };
 
-// Workers take jobs from a shared counter and write outcomes into shared memory.
-std::vector<Outcome> RunJobs(const Options& o, const std::vector<Job>& jobs) {
-  size_t bytes = sizeof(std::atomic<size_t>) + jobs.size();
+// Workers take jobs from a shared counter and write results into shared memory.
+std::vector<Result> RunJobs(const Options& o, const std::vector<Job>& jobs) {
+  size_t bytes = sizeof(std::atomic<size_t>) + jobs.size() * sizeof(Result);
   void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) throw std::runtime_error("cannot map shared memory for the workers");
   auto* next = new (mem) std::atomic<size_t>(0);
-  auto* results = reinterpret_cast<char*>(next + 1);
-  std::fill(results, results + jobs.size(), 0);
+  auto* results = reinterpret_cast<Result*>(next + 1);
+  std::uninitialized_fill(results, results + jobs.size(), Result{});
 
   std::fflush(stdout);
   std::vector<pid_t> workers;
@@ -236,8 +263,7 @@ std::vector<Outcome> RunJobs(const Options& o, const std::vector<Job>& jobs) {
       bool reported = false;  // one error line per worker, not one per attempt
       for (size_t i; (i = next->fetch_add(1)) < jobs.size();) {
         try {
-          results[i] = static_cast<char>(
-              Play(o, jobs[i].level, ScriptText(o.press, jobs[i].attempt)));
+          results[i] = Play(o, jobs[i].level, ScriptText(o.press, jobs[i].attempt));
         } catch (const std::exception& e) {
           if (!std::exchange(reported, true))
             std::fprintf(stderr, "fennwick-lab: level %d: %s\n", jobs[i].level, e.what());
@@ -248,8 +274,7 @@ std::vector<Outcome> RunJobs(const Options& o, const std::vector<Job>& jobs) {
     workers.push_back(pid);
   }
   for (pid_t pid : workers) waitpid(pid, nullptr, 0);
-  std::vector<Outcome> out(jobs.size());
-  for (size_t i = 0; i < jobs.size(); ++i) out[i] = static_cast<Outcome>(results[i]);
+  std::vector<Result> out(results, results + jobs.size());
   munmap(mem, bytes);
   return out;
 }
@@ -290,11 +315,11 @@ fs::path SvgPath(const Options& o, int level) {
 }
 
 // Each cell gathers the third axis: green for wins, red for crashes, grey for undecided.
-void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Outcome>& results) {
+void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Result>& results) {
   int nx = g.Count(o.xAxis), ny = g.Count(o.yAxis);
   std::vector<Tally> cells(static_cast<size_t>(nx * ny));
   for (int i = 0; i < g.Size(); ++i)
-    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(results[i]);
+    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(results[i].outcome);
   constexpr int kCell = 24, kLeft = 70, kTop = 40, kBottom = 50;
   int width = kLeft + nx * kCell + 20, height = kTop + ny * kCell + kBottom;
   std::string svg = fmt::format(
@@ -335,18 +360,18 @@ void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Outc
 
 // The winning script whose grid neighbours win most often: the one least
 // sensitive to a frame's difference in timing.
-std::optional<int> SteadiestWin(const Grid& g, const std::vector<Outcome>& results) {
+std::optional<int> SteadiestWin(const Grid& g, const std::vector<Result>& results) {
   std::optional<int> best;
   int bestScore = -1;
   for (int i = 0; i < g.Size(); ++i) {
-    if (results[i] != Outcome::Win) continue;
+    if (results[i].outcome != Outcome::Win) continue;
     int c[3] = {g.Coord(i, 0), g.Coord(i, 1), g.Coord(i, 2)}, score = 0;
     for (int axis = 0; axis < 3; ++axis)
       for (int d : {-1, 1}) {
         int n[3] = {c[0], c[1], c[2]};
         n[axis] += d;
         if (n[axis] < 0 || n[axis] >= g.Count(axis)) continue;
-        score += results[g.Index(n[0], n[1], n[2])] == Outcome::Win;
+        score += results[g.Index(n[0], n[1], n[2])].outcome == Outcome::Win;
       }
     if (score > bestScore) {
       bestScore = score;
@@ -363,6 +388,28 @@ void WriteFixture(const Options& o, const Grid& g, int level, int index) {
   out << fmt::format("# A winning attempt at level {}, found by fennwick-lab.\n", level)
       << ScriptText(o.press, g.At(index));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Where clean landings land, and each winning script.
+void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
+  std::vector<float> landings;
+  for (const Result& r : results)
+    if (!std::isnan(r.landing)) landings.push_back(r.landing);
+  std::sort(landings.begin(), landings.end());
+  if (!landings.empty())
+    fmt::print("  {} clean landings, {:.2f} to {:.2f} m behind the spawn point (median {:.2f})\n",
+               landings.size(), landings.front(), landings.back(), landings[landings.size() / 2]);
+  for (int i = 0; i < g.Size(); ++i) {
+    const Result& r = results[i];
+    if (r.outcome != Outcome::Win && !all) continue;
+    Attempt a = g.At(i);
+    const char* what = r.outcome == Outcome::Win     ? "win"
+                       : r.outcome == Outcome::Crash ? "crash"
+                                                     : "undecided";
+    fmt::print("  {}: hold {:.2f} tuck {:.2f} length {:.2f}", what, a.t[0], a.t[1], a.t[2]);
+    if (!std::isnan(r.landing)) fmt::print(", landed {:.2f} m behind", r.landing);
+    fmt::print("\n");
+  }
 }
 
 int LevelCount(const Options& o) {
@@ -391,27 +438,22 @@ int Run(const Options& o) {
   std::vector<Job> jobs;
   for (int level : levels)
     for (int i = 0; i < g.Size(); ++i) jobs.push_back({level, g.At(i)});
-  std::vector<Outcome> all = RunJobs(o, jobs);
+  std::vector<Result> all = RunJobs(o, jobs);
 
   int status = 0;
   for (size_t k = 0; k < levels.size(); ++k) {
     int level = levels[k];
-    std::vector<Outcome> results(all.begin() + static_cast<long>(k) * g.Size(),
-                                 all.begin() + static_cast<long>(k + 1) * g.Size());
+    std::vector<Result> results(all.begin() + static_cast<long>(k) * g.Size(),
+                                all.begin() + static_cast<long>(k + 1) * g.Size());
     Tally t;
-    for (Outcome r : results) t.Add(r);
+    for (const Result& r : results) t.Add(r.outcome);
     fmt::print("level {}: {} win, {} crash, {} undecided of {}\n", level, t.win, t.crash,
                t.undecided, t.total());
     if (t.failed) {
       fmt::print(stderr, "fennwick-lab: level {}: {} attempts failed to run\n", level, t.failed);
       status = 1;
     }
-    if (!o.all && !o.quiet)
-      for (int i = 0; i < g.Size(); ++i)
-        if (results[i] == Outcome::Win) {
-          Attempt a = g.At(i);
-          fmt::print("  win: hold {:.2f} tuck {:.2f} length {:.2f}\n", a.t[0], a.t[1], a.t[2]);
-        }
+    if (!o.all && !o.quiet) PrintDetails(g, results, o.list);
     if (!o.svg.empty()) WriteSvg(o, g, level, results);
     if (!o.fixtures.empty()) {
       if (std::optional<int> best = SteadiestWin(g, results))

@@ -9,7 +9,8 @@
 
 class ZubraAdsBase {
  public:
-  // The loaded asset; the first read loads it (Init).
+  // The loaded asset; the first read loads it (Init). The reference holds until
+  // the next SetSetting or engine.
   static const Zubra::AdsInfoSetting& Setting();
   static void SetSetting(const Zubra::AdsInfoSetting& setting);
   // Loads the asset. A missing or unreadable one logs "Error Zubra Setting" followed

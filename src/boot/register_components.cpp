@@ -2,6 +2,8 @@
 #include "boot/register_components.h"
 
 #include "boot/fps.h"
+#include "boot/game_init.h"
+#include "boot/loading_progress.h"
 
 void RegisterCommonComponents(fw::ComponentRegistry& r);
 void RegisterPlayerComponents(fw::ComponentRegistry& r);
@@ -16,4 +18,6 @@ void RegisterGameComponents(fw::ComponentRegistry& r) {
   RegisterEconomyComponents(r);
   RegisterAdsComponents(r);
   r.Add<FPS>();
+  r.Add<GameInit>();
+  r.Add<LoadingProgress>();
 }

@@ -457,7 +457,9 @@ AsyncLoad& Engine::LoadSceneAsync(std::string_view name) {
 
 float AsyncLoad::progress() const {
   if (done_) return 1.0f;
-  return std::min(0.9f, 0.9f * static_cast<float>(framesElapsed_) / kAsyncLoadFrames);
+  // Exactly 0.9 at the hold (0.9f * 3 / 3 rounds below it), so `progress >= 0.9f` holds there.
+  if (framesElapsed_ >= kAsyncLoadFrames) return 0.9f;
+  return 0.9f * static_cast<float>(framesElapsed_) / kAsyncLoadFrames;
 }
 
 void Engine::UpdateAsyncLoads() {

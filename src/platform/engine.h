@@ -96,6 +96,11 @@ class Engine {
   static Engine* CurrentOrNull();
   uint32_t serial() const { return serial_; }
   const EngineConfig& config() const { return config_; }
+  // The desktop runner follows the window's drawable size; the layout reads it each frame.
+  void SetScreenSize(int width, int height) {
+    config_.screenWidth = width;
+    config_.screenHeight = height;
+  }
 
   // ---- Frame loop ----
   // Runs one frame whose real time is `realSeconds` since launch.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -425,7 +426,7 @@ TEST_F(PhysicsTest, ForcesAndImpulsesGiveTheirVelocityWithAnySubstepCount) {
   }
 }
 
-TEST_F(PhysicsTest, MovingAParentTeleportsTheBodiesAndCollidersUnderItKeepingVelocity) {
+TEST_F(PhysicsTest, MovingAParentMovesTheBodiesAndCollidersUnderItKeepingVelocity) {
   NoGravity();
   fw::GameObject& rig = E().CreateObject("Rig");
   fw::GameObject& body = Box("Body", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 1, &rig.transform());
@@ -443,6 +444,10 @@ TEST_F(PhysicsTest, MovingAParentTeleportsTheBodiesAndCollidersUnderItKeepingVel
   Steps(10);
   EXPECT_NEAR(body.transform().position().x, 10, 1e-5f);
   EXPECT_NEAR(body.transform().position().z, 2, 1e-4f);
+
+  rig.transform().SetLocalScale({2, 2, 2});  // the wall doubles, 6 m out
+  ASSERT_TRUE(fw::Physics::Raycast({{16, 5, 0}, {0, -1, 0}}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-3f);
 }
 
 TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {
@@ -463,6 +468,31 @@ TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {
   };
   std::vector<float> first = run();
   EXPECT_EQ(first, run());
+}
+
+TEST_F(PhysicsTest, SceneChangeBuildsAFreshWorldAndSurvivorsKeepTheirMotion) {
+  std::filesystem::create_directories(dir_.path() / "assets/scenes");
+  std::ofstream(dir_.path() / "assets/scenes/Low.json") << R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})";
+  std::ofstream(dir_.path() / "assets/scenes/High.json") << R"({"objects": [
+    {"name": "Shelf", "position": [0, 2.5, 0],
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})";
+  E().LoadSceneNow("Low");
+  fw::GameObject& survivor = Ball("Survivor", {0, 8, 0}, 0.25f, 1);
+  E().DontDestroyOnLoad(survivor);
+  Steps(10);
+  Vec3 velocity = Rb(survivor).velocity();
+
+  E().LoadSceneNow("High");
+  EXPECT_EQ(Rb(survivor).velocity(), velocity);
+  fw::RaycastHit hit;
+  ASSERT_TRUE(fw::Physics::Raycast({{0, 10, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Survivor");
+  ASSERT_TRUE(fw::Physics::Raycast({{3, 10, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Shelf");
+  Steps(100);
+  EXPECT_NEAR(survivor.transform().position().y, 3.25f, 0.01f);  // landed on the new shelf
 }
 
 TEST_F(PhysicsTest, BadValuesAreRefusedWithAClearError) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "level/game_manager.h"
+#include "platform/physics/collider.h"
 #include "player/figure_lab.h"
 
 namespace fw::testing {
@@ -27,18 +28,22 @@ class TargetZoneTest : public FigureLab {
 };
 
 TEST_F(TargetZoneTest, SecondSampleMoreThanTwoSecondsLaterWinsOnce) {
-  RunUntil(7);
+  RunUntil(4.5);  // before the win sequence leaves the scene
   std::vector<double> t = SampleTimes();
-  ASSERT_EQ(t.size(), 3u);
+  ASSERT_EQ(t.size(), 2u);
   EXPECT_GT(t[0], 2);  // the first sample waits until game time passes 2 s
-  for (size_t i = 1; i < t.size(); ++i) {
-    EXPECT_GT(t[i] - t[i - 1], 2);
-    EXPECT_LT(t[i] - t[i - 1], 2 + 1 / 60.0 + 1e-6);
-  }
+  EXPECT_GT(t[1] - t[0], 2);
+  EXPECT_LT(t[1] - t[0], 2 + 1 / 60.0 + 1e-6);
   EXPECT_TRUE(Controller().GameEndWin);
   EXPECT_TRUE(zone_->completed);
-  EXPECT_EQ(zone_->counter, 1);  // the third sample counts again, and wins nothing
-  EXPECT_EQ(Trace("pref", "key", "SelectedLevel").size(), 1u);  // the win sequence ran once
+  EXPECT_EQ(zone_->counter, 0);
+  EXPECT_EQ(Trace("pref", "key", "SelectedLevel").size(), 1u);  // the win sequence started
+
+  // A later sample counts again and wins nothing.
+  zone_->SavedTime -= 3;
+  zone_->OnTriggerStay(*Object("Shin").GetComponent<Collider>());
+  EXPECT_EQ(zone_->counter, 1);
+  EXPECT_EQ(Trace("pref", "key", "SelectedLevel").size(), 1u);
 }
 
 TEST_F(TargetZoneTest, LostLevelNeverWins) {

@@ -73,6 +73,21 @@ TEST_F(FigureSequenceTest, RateFastEnoughSnapsOntoThePoseWithoutOvershoot) {
   EXPECT_EQ(Target(&PlayerBF::upLeg_R), -2);
 }
 
+TEST_F(FigureSequenceTest, SpringTargetsAreWrittenWithinHalfATurnOfTheJoint) {
+  Open("Lab");
+  RunSteps(1);
+  // The arm turned far backward: the shoulder's 180 is reached the short way round,
+  // as -180, not by swinging the arm all the way forward.
+  Transform& arm = player_->shoulder_R->transform();
+  arm.SetRotation(Quat::AngleAxis(-170, Object("Player").transform().right()));
+  RunSteps(1);
+  ASSERT_LT(J(&PlayerBF::shoulder_R).angle(), -90);
+  player_->JS_sr.targetPosition = 180;
+  player_->SetSprings();
+  EXPECT_FLOAT_EQ(Target(&PlayerBF::shoulder_R), -180);
+  EXPECT_EQ(player_->JS_sr.targetPosition, 180);  // the record keeps its own value
+}
+
 TEST_F(FigureSequenceTest, CrashGoesLimpForGoodAndEndsThePlayOnce) {
   Open("Lab");
   RunSteps(1);

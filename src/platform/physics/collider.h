@@ -65,6 +65,7 @@ class Collider : public Component {
   Rigidbody* attached_ = nullptr;
   std::unique_ptr<PhysicsBody> ownBody_;  // its own static or trigger collision object
   int childIndex_ = -1;             // index in the attached body's compound shape
+  Vec3 builtScale_;                 // the world scale its shape was made at
 };
 
 class BoxCollider : public Collider {

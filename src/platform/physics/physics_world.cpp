@@ -62,6 +62,12 @@ btTransform ColliderWorldPose(const Collider& c) {
   return ToBt(c.transform().TransformPoint(c.center()), c.transform().rotation());
 }
 
+int Depth(const Transform& t) {
+  int depth = 0;
+  for (const Transform* p = t.parent(); p; p = p->parent()) ++depth;
+  return depth;
+}
+
 Vec3 AbsScale(const Transform& t) {
   Vec3 s = t.lossyScale();
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
@@ -188,6 +194,7 @@ class BulletWorld {
   void DestroyJoint(HingeJoint& j);
   void RemoveObject(PhysicsBody& body);
 
+  void ReserveForTouches();
   void PreStep(float dt);
   void ApplySpring(HingeJoint& j);
   void WriteBack();
@@ -219,6 +226,7 @@ class BulletWorld {
   uint32_t nextSerial_ = 1;
   bool dirty_ = true;             // something registered or changed since the last Sync
   bool attachmentsStale_ = false; // a body arrived: colliders below it may join it
+  bool orderStale_ = false;       // a body was reparented: sort the write order again
 
   std::vector<Touch> touches_;
   std::vector<uint64_t> contacts_, previousContacts_;
@@ -319,8 +327,7 @@ void BulletWorld::Release(GameObject& o) {
 void BulletWorld::Add(Rigidbody& rb) {
   rb.registered_ = true;
   rb.shapeDirty_ = true;
-  rb.depth_ = 0;
-  for (const Transform* t = rb.transform().parent(); t; t = t->parent()) ++rb.depth_;
+  rb.depth_ = Depth(rb.transform());
   bodies_.push_back(&rb);
   Acquire(rb.gameObject());
   attachmentsStale_ = true;
@@ -420,7 +427,8 @@ void BulletWorld::Sync() {
   }
   for (HingeJoint* j : joints_)
     if (!j->constraint_->constraint) BuildJoint(*j);
-  if (bodiesChanged) {
+  if (bodiesChanged || orderStale_) {
+    orderStale_ = false;
     writeOrder_.clear();
     for (Rigidbody* rb : bodies_)
       if (rb->body_) writeOrder_.push_back(rb);
@@ -430,6 +438,16 @@ void BulletWorld::Sync() {
   movingTriggers_.clear();
   for (Collider* c : colliders_)
     if (c->ownBody_ && c->attached_) movingTriggers_.push_back(c);
+  ReserveForTouches();
+}
+
+void BulletWorld::ReserveForTouches() {
+  // Room for a few touches per collider, so steps do not allocate as contacts come and go.
+  size_t pairs = 4 * colliders_.size();
+  touches_.reserve(4 * pairs);  // up to four points a pair
+  for (auto* keys : {&contacts_, &previousContacts_, &overlaps_, &previousOverlaps_})
+    keys->reserve(pairs);
+  for (auto* notices : {&begins_, &enters_, &stays_}) notices->reserve(2 * pairs);
 }
 
 void BulletWorld::Place(Collider& c) {
@@ -461,7 +479,8 @@ void BulletWorld::Unplace(Collider& c) {
 std::unique_ptr<PhysicsBody> BulletWorld::MakeColliderBody(Collider& c, Rigidbody* follows) {
   auto body = std::make_unique<PhysicsBody>();
   body->kind = c.isTrigger_ ? PhysicsBody::Kind::Trigger : PhysicsBody::Kind::Static;
-  body->shape = c.MakeShape(AbsScale(c.transform()));
+  c.builtScale_ = AbsScale(c.transform());
+  body->shape = c.MakeShape(c.builtScale_);
   body->colliders.push_back(&c);
   body->object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *body->object;
@@ -497,13 +516,15 @@ void BulletWorld::BuildShape(Rigidbody& rb) {
   if (parts.empty()) {
     next->shape = std::make_unique<btEmptyShape>();
   } else if (direct) {
-    next->shape = parts[0]->MakeShape(AbsScale(parts[0]->transform()));
+    parts[0]->builtScale_ = AbsScale(parts[0]->transform());
+    next->shape = parts[0]->MakeShape(parts[0]->builtScale_);
     parts[0]->childIndex_ = -1;
   } else {
     auto compound = std::make_unique<btCompoundShape>();
     for (size_t i = 0; i < parts.size(); ++i) {
       Collider& c = *parts[i];
-      next->parts.push_back(c.MakeShape(AbsScale(c.transform())));
+      c.builtScale_ = AbsScale(c.transform());
+      next->parts.push_back(c.MakeShape(c.builtScale_));
       compound->addChildShape(PoseUnder(c.transform(), c.center(), rb.transform()),
                               next->parts.back().get());
       c.childIndex_ = static_cast<int>(i);
@@ -659,16 +680,24 @@ void BulletWorld::WriteBack() {
 
 void BulletWorld::OnMoved(GameObject& o) {
   // A teleport: bodies take the transform's pose and keep their velocities.
-  if (auto* rb = o.GetComponent<Rigidbody>(); rb && rb->body_) {
-    btRigidBody* b = rb->body_->rigid();
-    b->setWorldTransform(WorldPose(rb->transform()));
-    b->setInterpolationWorldTransform(b->getWorldTransform());
-    world_->updateSingleAabb(b);
+  if (auto* rb = o.GetComponent<Rigidbody>(); rb && rb->registered_) {
+    if (int depth = Depth(rb->transform()); depth != rb->depth_) {  // reparented
+      rb->depth_ = depth;
+      orderStale_ = dirty_ = true;
+    }
+    if (rb->body_) {
+      btRigidBody* b = rb->body_->rigid();
+      b->setWorldTransform(WorldPose(rb->transform()));
+      b->setInterpolationWorldTransform(b->getWorldTransform());
+      world_->updateSingleAabb(b);
+    }
   }
   for (auto& comp : o.components()) {
     auto* c = dynamic_cast<Collider*>(comp.get());
     if (!c || !c->placed_) continue;
-    if (c->ownBody_) {
+    if (AttachmentOf(*c) != c->attached_ || AbsScale(c->transform()) != c->builtScale_) {
+      Unplace(*c);  // reparented or rescaled: built again before the next step or query
+    } else if (c->ownBody_) {
       c->ownBody_->object->setWorldTransform(ColliderWorldPose(*c));
       world_->updateSingleAabb(c->ownBody_->object.get());
     } else if (c->childIndex_ >= 0 && c->attached_->body_) {

@@ -1,6 +1,6 @@
 // Fonts: TrueType files under assets/fonts/, read once per engine and shared.
-// Glyphs are baked on first use into a one-byte signed-distance atlas, so one
-// atlas draws crisp text at every size. Text layout (wrapping, alignment,
+// Each glyph is baked when first laid out into a one-byte signed-distance
+// atlas, so one atlas draws crisp text at every size. Text layout (wrapping, alignment,
 // kerning) is here too, shared by screen labels and 3D labels.
 #pragma once
 
@@ -27,8 +27,9 @@ struct FieldTraits<TextAlign> {
   static Json Show(TextAlign a);
 };
 
-// One glyph quad of a laid-out text: position in the box's units (origin at the
-// box's bottom-left, y up) and atlas coordinates (0..1, v from the top).
+// One glyph quad of a laid-out text: corners in the box's units (origin at the
+// box's bottom-left, y up) and the atlas coordinates (0..1, v from the atlas's
+// top row) at those corners: (u0, v0) at (x0, y0), (u1, v1) at (x1, y1).
 struct GlyphQuad {
   float x0, y0, x1, y1;
   float u0, v0, u1, v1;
@@ -51,8 +52,10 @@ class Font {
   // Width of the longest line of unwrapped `text` at `size` units a line.
   float MeasureWidth(std::string_view text, float size) const;
 
-  // The atlas, baked on first call: kAtlasSize x kAtlasSize bytes, 128 on the edge.
+  // The atlas: kAtlasSize x kAtlasSize bytes, 128 on a glyph's edge, holding
+  // the glyphs laid out so far; its version changes whenever a glyph is added.
   const std::vector<uint8_t>& atlas() const;
+  uint32_t atlasVersion() const;
   static constexpr int kAtlasSize = 1024;
 
  private:

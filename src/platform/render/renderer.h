@@ -26,8 +26,9 @@ struct PixelImage {
 
 class Renderer {
  public:
-  // Compiles the shaders and uploads the meshes. Throws std::runtime_error on a GL failure.
-  Renderer();
+  // Compiles the shaders, uploads the meshes and reads the default fonts from
+  // `assets`/fonts/. Throws std::runtime_error naming a missing font file, or on a GL failure.
+  explicit Renderer(const std::filesystem::path& assets);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -40,7 +40,8 @@ class Screenshots {
 class HeadlessScreenshots {
  public:
   // Throws std::runtime_error when requests exist but no off-screen GL context can be made.
-  HeadlessScreenshots(std::vector<ScreenshotRequest> requests, int width, int height);
+  HeadlessScreenshots(std::vector<ScreenshotRequest> requests, const std::filesystem::path& assets,
+                      int width, int height);
   ~HeadlessScreenshots();
   // After engine.RunFrame(realSeconds): draws and writes the shots due.
   void AfterFrame(Engine& engine, double realSeconds);

@@ -27,7 +27,10 @@ std::vector<ControlBox> ControlsInDrawOrder(Engine& engine);
 // Text with raycastTarget on; nullptr when none. Installed with Input::SetHitTest.
 GameObject* HitTestControls(Engine& engine, Vec2 pixel);
 
-// The rectangle of `o` in pixels (see RectTransform), and the canvas it is under (or nullptr).
-ScreenRect ControlRect(const GameObject& o, Canvas** canvas = nullptr);
+// The rectangle of `o` in pixels (see RectTransform); the whole screen when it
+// is under no canvas.
+ScreenRect ControlRect(const GameObject& o);
+// Its width and height in canvas units, before transform scales.
+Vec2 ControlUnitSize(const GameObject& o);
 
 }  // namespace fw

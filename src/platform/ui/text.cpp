@@ -4,7 +4,13 @@
 namespace fw {
 
 void Text::Describe(TypeBuilder<Text>& t) {
-  t.Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
+  t.Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("color", &Text::color)
+      .Field("font", &Text::font)
+      .Field("bold", &Text::bold)
+      .Field("alignment", &Text::alignment)
+      .Field("raycastTarget", &Text::raycastTarget);
 }
 
 }  // namespace fw

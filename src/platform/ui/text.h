@@ -25,9 +25,6 @@ class Text : public Component {
   bool bold = false;
   TextAlign alignment = TextAlign::Center;
   bool raycastTarget = false;  // labels let presses through to the control below
-
-  // The font drawn with: `font`, else the default (bold) font.
-  const Font& drawnFont() const;
 };
 
 }  // namespace fw

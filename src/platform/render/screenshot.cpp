@@ -1,0 +1,57 @@
+// Screenshots: the requests of a run, taken from the drawn frame as PNG files.
+#include "platform/render/screenshot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render/gl_window.h"
+#include "platform/render/renderer.h"
+
+namespace fw {
+
+Screenshots::Screenshots(std::vector<ScreenshotRequest> requests) : requests_(std::move(requests)) {
+  std::stable_sort(requests_.begin(), requests_.end(),
+                   [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+}
+
+bool Screenshots::Due(double realSeconds) const {
+  return next_ < requests_.size() && requests_[next_].seconds <= realSeconds;
+}
+
+void Screenshots::Take(const Renderer& renderer, double realSeconds) {
+  if (!Due(realSeconds)) return;
+  PixelImage image = renderer.ReadPixels();
+  for (; Due(realSeconds); ++next_) WritePng(image, requests_[next_].file);
+}
+
+std::vector<ScreenshotRequest> Screenshots::Missed() const {
+  return {requests_.begin() + static_cast<long>(next_), requests_.end()};
+}
+
+HeadlessScreenshots::HeadlessScreenshots(std::vector<ScreenshotRequest> requests,
+                                         const std::filesystem::path& assets, int width,
+                                         int height)
+    : shots_(std::move(requests)) {
+  if (shots_.empty()) return;
+  window_ = GlWindow::Offscreen(width, height);
+  renderer_ = std::make_unique<Renderer>(assets);
+}
+
+HeadlessScreenshots::~HeadlessScreenshots() = default;
+
+void HeadlessScreenshots::AfterFrame(Engine& engine, double realSeconds) {
+  if (!shots_.Due(realSeconds)) return;
+  renderer_->RenderFrame(engine);
+  shots_.Take(*renderer_, realSeconds);
+}
+
+void HeadlessScreenshots::ReportMissed() const {
+  for (const ScreenshotRequest& r : shots_.Missed())
+    Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
+                                 r.file.string(), r.seconds));
+}
+
+}  // namespace fw
