@@ -70,8 +70,8 @@ constexpr int kWarmup = 100;
 const std::filesystem::path kAssets = std::filesystem::path(__FILE__).parent_path() / "ragdoll";
 
 // The spring target every joint gets at a step: both worlds write the same.
-float Target(size_t joint, float phase) {
-  return 40 * std::sin(2 * phase + static_cast<float>(joint));
+float Target(size_t joint, float phase, float amplitude) {
+  return amplitude * std::sin(2 * phase + static_cast<float>(joint));
 }
 
 // Rewrites every spring target on each physics step, as the figure's controller does.
@@ -81,7 +81,7 @@ class SpringDriver : public fw::Component {
   static void Describe(fw::TypeBuilder<SpringDriver>& t) {
     t.Field("amplitude", &SpringDriver::amplitude);
   }
-  float amplitude = 40;  // informational: Target() is shared with the raw world
+  float amplitude = 40;  // degrees
 
   void Start() override {
     for (fw::Transform* part : transform().children())
@@ -91,7 +91,7 @@ class SpringDriver : public fw::Component {
     phase_ += kStep;
     for (size_t i = 0; i < joints_.size(); ++i) {
       fw::JointSpring s = joints_[i]->spring();
-      s.targetPosition = Target(i, phase_);
+      s.targetPosition = Target(i, phase_, amplitude);
       joints_[i]->SetSpring(s);
     }
   }
@@ -148,21 +148,25 @@ btTransform HingeFrame(const btVector3& pivot, const btVector3& axis) {
   return btTransform(basis, pivot);
 }
 
-btVector3 Vec(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+btVector3 Vec(const nlohmann::json& v) {
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
 
 // The scene file's bodies built by hand, in the order the engine adds them.
 class RawWorld {
  public:
   RawWorld() {
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_,
-                                                       &config_);
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
     world_->setGravity({0, -9.81f, 0});
     nlohmann::json scene = nlohmann::json::parse(std::ifstream(kAssets / "scenes/Ragdoll.json"));
     for (const auto& o : scene["objects"]) {
       if (o["name"] == "Ground") AddStatic(o, 2, 1 | 8, 0);
       if (o["name"] == "Zone") AddStatic(o, 4, 1, btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
-    const auto& parts = scene["objects"][3]["children"];
+    const auto& figure = scene["objects"][3];
+    amplitude_ = figure["components"][0]["amplitude"];
+    const auto& parts = figure["children"];
     for (const auto& p : parts) AddBody(p);
     for (const auto& p : parts)
       for (const auto& c : p["components"])
@@ -175,7 +179,7 @@ class RawWorld {
       Joint& j = joints_[i];
       j.constraint->setStiffness(5, j.stiffness, false);
       j.constraint->setDamping(5, 0, true);
-      j.constraint->setEquilibriumPoint(5, -Target(i, phase_) * SIMD_RADS_PER_DEG);
+      j.constraint->setEquilibriumPoint(5, -Target(i, phase_, amplitude_) * SIMD_RADS_PER_DEG);
     }
     for (auto& b : bodies_) {  // drag 0, angular drag 0.05, cap 7 rad/s
       btVector3 w = b->getAngularVelocity() * (1 / (1 + 0.05f * kStep));
@@ -229,7 +233,8 @@ class RawWorld {
       const auto& head = p["children"][0];
       auto compound = std::make_unique<btCompoundShape>();
       compound->addChildShape(btTransform::getIdentity(), shape);
-      shapes_.push_back(std::make_unique<btSphereShape>(head["components"][0]["radius"].get<float>()));
+      shapes_.push_back(
+          std::make_unique<btSphereShape>(head["components"][0]["radius"].get<float>()));
       compound->addChildShape(btTransform(btQuaternion::getIdentity(), Vec(head["position"])),
                               shapes_.back().get());
       shapes_.push_back(std::move(compound));
@@ -293,6 +298,7 @@ class RawWorld {
   std::map<std::string, size_t> index_;
   std::vector<Joint> joints_;
   std::vector<btTransform> poses_;
+  float amplitude_ = 0;
   float phase_ = 0;
   int touching_ = 0;
 };
@@ -369,9 +375,9 @@ int main(int argc, char** argv) {
   Allocations frameAllocs = AllocationsPerCall([&] { engineWorld.Frame(); });
   std::printf("raw Bullet step: %.1f us (median of 7 x 3000 steps)\n", raw * 1e6);
   std::printf("engine frame with one physics step: %.1f us\n", engine * 1e6);
-  for (auto [name, a] : {std::pair{"raw Bullet step", rawAllocs},
-                         std::pair{"engine physics step", stepAllocs},
-                         std::pair{"engine frame", frameAllocs}})
+  for (auto [name, a] :
+       {std::pair{"raw Bullet step", rawAllocs}, std::pair{"engine physics step", stepAllocs},
+        std::pair{"engine frame", frameAllocs}})
     std::printf("heap allocations per %s: %g (Bullet's own: %g)\n", name, a.total, a.bullet);
   std::printf("engine/raw step ratio: %.2f\n", engine / raw);
   std::printf("allocations per step: %g\n", frameAllocs.total);

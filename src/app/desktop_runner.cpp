@@ -184,11 +184,12 @@ class EventPump {
     SDL_GetWindowSize(window_.sdl(), &w, &h);
     float sx = static_cast<float>(window_.width()) / static_cast<float>(std::max(w, 1));
     float sy = static_cast<float>(window_.height()) / static_cast<float>(std::max(h, 1));
-    return {static_cast<float>(x) * sx, static_cast<float>(window_.height()) - 1 -
-                                            static_cast<float>(y) * sy};
+    return {static_cast<float>(x) * sx,
+            static_cast<float>(window_.height()) - 1 - static_cast<float>(y) * sy};
   }
   Vec2 FromTouch(float x, float y) const {
-    return {x * static_cast<float>(window_.width()), (1 - y) * static_cast<float>(window_.height())};
+    return {x * static_cast<float>(window_.width()),
+            (1 - y) * static_cast<float>(window_.height())};
   }
   int FingerId(SDL_FingerID finger) {
     int id = 0;

@@ -25,6 +25,7 @@ EngineConfig ConfigFrom(const Options& o) {
   c.assets = o.assets;
   c.dataDir = o.dataDir;
   c.tracePath = o.traceFile;
+  c.remoteConfig = o.remoteConfig;
   c.headless = true;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;

@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  --assets DIR                scenes, templates and resources (default the shipped assets)\n"
     "  --input FILE                scripted input, one '<real-seconds> <action> [args]' a line\n"
     "  --trace FILE                write the run's trace, one JSON object a line\n"
+    "  --remote-config FILE        remote configuration values (JSON object), instead of\n"
+    "                              remote-config.json in the data folder\n"
     "  --watch OBJECT/PATH:Component.field   trace each change of a field (repeatable)\n"
     "  --set-pref KEY=VALUE        store a preference before the first scene (repeatable;\n"
     "                              a value with '.' or an exponent is a float)\n"
@@ -150,6 +152,11 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.inputFile = in.Value(flag);
     } else if (flag == "--trace") {
       o.traceFile = in.Value(flag);
+    } else if (flag == "--remote-config") {
+      o.remoteConfig = in.Value(flag);
+      if (!std::filesystem::is_regular_file(o.remoteConfig))
+        throw UsageError(
+            fmt::format("--remote-config: no such file \"{}\"", o.remoteConfig.string()));
     } else if (flag == "--watch") {
       o.watches.push_back(in.Value(flag));
     } else if (flag == "--set-pref") {

@@ -35,6 +35,7 @@ struct Options {
   std::filesystem::path assets;
   std::filesystem::path inputFile;  // empty: no script
   std::filesystem::path traceFile;  // empty: no trace
+  std::filesystem::path remoteConfig;  // empty: remote-config.json in the data folder
   std::vector<std::string> watches;
   std::vector<PrefSetting> prefs;
   uint64_t seed = 1;

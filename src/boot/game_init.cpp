@@ -40,7 +40,8 @@ void GameInit::Start() {
 
 void GameInit::LoadNext() {
   isNext = true;
-  if (ZubraAdsBase::Setting().needAppOpenAdsProtection) (*BaseAdsManager::INSTANCE)->NotShowOpenAd();
+  if (ZubraAdsBase::Setting().needAppOpenAdsProtection)
+    (*BaseAdsManager::INSTANCE)->NotShowOpenAd();
 }
 
 fw::Routine GameInit::LoadSceneAsync() {

@@ -30,7 +30,8 @@ C& RequireOnChild(fw::Transform& parent, int index) {
 
 void LoadingProgress::Describe(fw::TypeBuilder<LoadingProgress>& t) {
   // Run-time state only, declared so that testers can watch it.
-  t.Field("_lastStepTime", &LoadingProgress::_lastStepTime).Operation("Load", &LoadingProgress::Load);
+  t.Field("_lastStepTime", &LoadingProgress::_lastStepTime)
+      .Operation("Load", &LoadingProgress::Load);
 }
 
 void LoadingProgress::Start() {

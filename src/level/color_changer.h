@@ -17,7 +17,7 @@ class ColorChanger : public fw::Component {
  public:
   static void Describe(fw::TypeBuilder<ColorChanger>& t);
 
-  fw::Handle<fw::Image> currentSprite;   // its own object's image, found at start
+  fw::Handle<fw::Image> currentSprite;    // its own object's image, found at start
   std::vector<fw::SpriteRef> Playbutton;  // the candidates; must not be empty
   int RandomButton = 0;                   // the pick of the current interval
   float lerpDuration = 1;                 // seconds; must be greater than 0

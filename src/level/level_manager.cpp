@@ -59,7 +59,8 @@ void LevelManager::SetLevel() {
   for (int i = 0; i <= HighestLevel && i < count; ++i) Unlock(i);
   // Beyond the last button (or below the first) the marker stays where the scene put it.
   if (HighestLevel >= 0 && HighestLevel < count)
-    Player->transform().SetPosition(Levels[static_cast<size_t>(HighestLevel)]->transform().position());
+    Player->transform().SetPosition(
+        Levels[static_cast<size_t>(HighestLevel)]->transform().position());
 }
 
 void LevelManager::Unlock(int index) {

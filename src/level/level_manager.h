@@ -18,10 +18,10 @@ class LevelManager : public fw::Component {
  public:
   static void Describe(fw::TypeBuilder<LevelManager>& t);
 
-  fw::Handle<fw::Text> CurrentLevelText;          // the highest level reached
-  fw::Handle<fw::GameObject> Player;              // the marker
+  fw::Handle<fw::Text> CurrentLevelText;           // the highest level reached
+  fw::Handle<fw::GameObject> Player;               // the marker
   std::vector<fw::Handle<fw::GameObject>> Levels;  // the buttons, by level index
-  int HighestLevel = 0;                           // stored "Level", read at start
+  int HighestLevel = 0;                            // stored "Level", read at start
 
   void Start() override;
   void Update() override;  // taps on the buttons

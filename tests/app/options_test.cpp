@@ -147,6 +147,7 @@ TEST(OptionsTest, WrongArgumentsGiveOneClearLine) {
       {{"--seconds", "inf"}, "--seconds expects"},
       {{"--seconds", "1e300"}, "--seconds expects"},
       {{"--frames", "1", "--set-pref", "X"}, "--set-pref expects KEY=VALUE"},
+      {{"--frames", "1", "--remote-config", "/no/such/remote.json"}, "--remote-config: no such file"},
       {{"--frames", "1", "--set-pref", "=1"}, "--set-pref expects KEY=VALUE"},
       {{"--frames", "1", "--set-pref", "X=1.2.3"}, "is not a float"},
       {{"--frames", "1", "--set-pref", "X=1e99"}, "is not a float"},

@@ -54,7 +54,9 @@ class LoadingTest : public fw::testing::ScreenLab {
   }
   fw::Image& Bar() { return Get<fw::Image>("Loading/Bar"); }
   fw::Text& Label() { return Get<fw::Text>("Loading/Label"); }
-  std::vector<int> AdCalls() { return static_cast<RecordingAds&>(**BaseAdsManager::INSTANCE).calls; }
+  std::vector<int> AdCalls() {
+    return static_cast<RecordingAds&>(**BaseAdsManager::INSTANCE).calls;
+  }
 
   // Runs frames until the boot scene is gone; the frames of the go-ahead and of the next scene.
   struct Handover {
@@ -65,7 +67,8 @@ class LoadingTest : public fw::testing::ScreenLab {
     while (engine_->frameCount() < maxFrames && engine_->activeSceneName() == "Boot") {
       RunFrames(1);
       if (fw::GameObject* root = engine_->Find("GameInit"))
-        if (h.goAhead < 0 && root->GetComponent<GameInit>()->isNext) h.goAhead = engine_->frameCount();
+        if (h.goAhead < 0 && root->GetComponent<GameInit>()->isNext)
+          h.goAhead = engine_->frameCount();
     }
     if (engine_->activeSceneName() == "Next") h.nextScene = engine_->frameCount();
     return h;
@@ -78,9 +81,9 @@ constexpr int FrameAfter(double seconds) { return 1 + static_cast<int>(seconds *
 TEST_F(LoadingTest, BarFillsInThreeStretchesAndTheNextSceneFollowsTheGoAhead) {
   struct Case {
     float protection;
-    double lastStretch;                      // _lastStepTime
+    double lastStretch;                           // _lastStepTime
     std::vector<std::pair<double, float>> fills;  // seconds after start, fill amount
-    size_t adCalls;                          // the timer's go-ahead, and the full bar's if it comes
+    size_t adCalls;  // the timer's go-ahead, and the full bar's if it comes
   } cases[] = {
       // 2 s + 1 s + 2 s: the timer and the full bar give the go-ahead in the same frame.
       {5, 2, {{1, 0.15f}, {2, 0.3f}, {2.5, 0.64f}, {3, 0.98f}, {4, 0.99f}}, 2},
@@ -135,7 +138,7 @@ TEST_F(LoadingTest, LabelShowsZeroUntilTheFirstPhysicsStepThenTheLoadingPercenta
   struct Row {
     float fill;
     const char* label;
-  } rows[] = {{0.3f, "LOADING...30%"}, {0.98f, "LOADING...98%"}, {1, "LOADING...100%"},
+  } rows[] = {{0.3f, "LOADING...30%"},   {0.98f, "LOADING...98%"},  {1, "LOADING...100%"},
               {0.125f, "LOADING...12%"}, {0.135f, "LOADING...14%"}, {0.004f, "LOADING...0%"}};
   for (const Row& r : rows) {
     Bar().fillAmount = r.fill;
@@ -150,7 +153,7 @@ TEST_F(LoadingTest, MissingAdsConfigurationFallsBackToFreshValuesAndStillBoots) 
   Handover h = RunToNextScene(FrameAfter(6));
   EXPECT_NEAR(h.goAhead, FrameAfter(5), 1);  // a fresh asset protects for 5 s...
   EXPECT_EQ(h.nextScene, h.goAhead + 1);
-  EXPECT_TRUE(AdCalls().empty());            // ...and does not ask for protection
+  EXPECT_TRUE(AdCalls().empty());  // ...and does not ask for protection
   bool logged = false;
   for (const auto& line : Trace({"log"}))
     logged = logged || line["message"].get<std::string>().starts_with("Error Zubra Setting");

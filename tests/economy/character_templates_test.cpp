@@ -1,6 +1,6 @@
 // The shipped character templates: at least six, with distinct names that are
-// no other stored key, and, in every scene's character list, the first free and
-// as many heads and bodies on the figure as there are characters.
+// no other stored key, and, in every character list, the first free and as many
+// heads and bodies on the figure as there are characters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,16 +40,22 @@ class CharacterTemplatesTest : public ::testing::Test {
     if (!c) throw std::runtime_error(assetPath + " has no Character");
     return *c;
   }
-  // Every component of `type` in the shipped scenes, as written.
-  static std::vector<nlohmann::json> SceneComponents(const std::string& type) {
+  // Every component of `type` in the shipped scenes and templates, as written.
+  static std::vector<nlohmann::json> ShippedComponents(const std::string& type) {
     std::vector<nlohmann::json> out;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
       for (const auto& c : o.value("components", nlohmann::json::array()))
         if (c["type"] == type) out.push_back(c);
       for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
     };
-    for (const auto& f : std::filesystem::directory_iterator(kAssets / "scenes"))
-      for (const auto& o : nlohmann::json::parse(std::ifstream(f.path()))["objects"]) walk(o);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(kAssets)) {
+      if (f.path().extension() != ".json") continue;
+      nlohmann::json file = nlohmann::json::parse(std::ifstream(f.path()));
+      if (file.contains("objects"))
+        for (const auto& o : file["objects"]) walk(o);
+      else
+        walk(file);
+    }
     return out;
   }
 
@@ -58,9 +64,9 @@ class CharacterTemplatesTest : public ::testing::Test {
 };
 
 TEST_F(CharacterTemplatesTest, NamesAreDistinctStoredKeysOfTheirOwn) {
-  const std::set<std::string> otherKeys = {
-      "Level",           "SelectedLevel",   "Stars",          "IsFirstInGame", "CURRENT_CHARACTER",
-      "Fennwick_COINS",  "MutePreference",  "MusicPreference", "PlaytimeGA"};
+  const std::set<std::string> otherKeys = {"Level",          "SelectedLevel",     "Stars",
+                                           "IsFirstInGame",  "CURRENT_CHARACTER", "Fennwick_COINS",
+                                           "MutePreference", "MusicPreference",   "PlaytimeGA"};
   std::set<std::string> names;
   int count = 0;
   for (const auto& f : std::filesystem::directory_iterator(kAssets / "prefabs/characters")) {
@@ -79,8 +85,8 @@ TEST_F(CharacterTemplatesTest, NamesAreDistinctStoredKeysOfTheirOwn) {
 }
 
 TEST_F(CharacterTemplatesTest, EveryCharacterListStartsFreeAndMatchesTheFiguresDress) {
-  std::vector<nlohmann::json> managers = SceneComponents("CharacterManager");
-  if (managers.empty()) GTEST_SKIP() << "no shipped scene holds a CharacterManager";
+  std::vector<nlohmann::json> managers = ShippedComponents("CharacterManager");
+  ASSERT_FALSE(managers.empty()) << "no shipped scene or template holds a CharacterManager";
   nlohmann::json figure = nlohmann::json::parse(std::ifstream(kAssets / "prefabs/figure.json"));
   nlohmann::json dress;
   for (const auto& c : figure["components"])

@@ -91,12 +91,12 @@ TEST_F(CoinManagerTest, BalanceWrapsAroundAtThe32BitLimits) {
     int32_t amount;
     int32_t want;
   } cases[] = {
-      {kMax, true, 1, kMin},           // one past the top
-      {kMin, false, 1, kMax},          // one below the bottom
-      {0, false, kMin, kMin},          // negating the smallest value
-      {kMax, true, kMax, -2},          // two large gains
-      {-5, true, -10, -15},            // a negative amount is a loss
-      {kMin, true, kMin, 0},           // two large losses
+      {kMax, true, 1, kMin},   // one past the top
+      {kMin, false, 1, kMax},  // one below the bottom
+      {0, false, kMin, kMin},  // negating the smallest value
+      {kMax, true, kMax, -2},  // two large gains
+      {-5, true, -10, -15},    // a negative amount is a loss
+      {kMin, true, kMin, 0},   // two large losses
   };
   for (const Case& c : cases) {
     Launch().prefs().SetInt(CoinManager::PPK_COINS, c.stored);

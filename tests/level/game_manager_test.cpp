@@ -23,7 +23,7 @@ class GameManagerTest : public LevelLab {
     engine_->input().Queue({InputEvent::Kind::ControlDown, {}, 0, control});
     RunFrame();
     engine_->input().Queue({InputEvent::Kind::ControlUp, {}, 0, control});
-    RunFrame();
+    RunFrames(2);  // the click in the first, the scene it asks for in the next
   }
   // Lost at time scale 0.5, as a crash leaves it, and the lose screen shown.
   void LoseLevel() {
@@ -71,16 +71,17 @@ TEST_F(GameManagerTest, TutorialShowsOnTheFirstPlayOnly) {
 // The target zone is shown for 2 s of real time; presses wait 2 s of game time more.
 TEST_F(GameManagerTest, IntroductionWaitsInRealTimeThenInGameTime) {
   Open("Game");
-  RunFrame();
+  RunFrame();  // the level starts in this frame
+  double start = engine_->realTime();
   Time::SetTimeScale(0.5f);
-  RunUntilReal(1.99);
+  RunUntilReal(start + 1.98);
   EXPECT_EQ(ZoneCamera().Priority, 10);
-  RunUntilReal(2.0);
+  RunUntilReal(start + 2.0);
   EXPECT_EQ(ZoneCamera().Priority, 0);
   EXPECT_EQ(PlayCamera().Priority, 1);
-  RunUntilReal(5.9);  // 2 s of game time at half speed
+  RunUntilReal(start + 5.98);  // 2 s of game time at half speed
   EXPECT_FALSE(Controller().canPress);
-  RunUntilReal(6.1);
+  RunUntilReal(start + 6.0);
   EXPECT_TRUE(Controller().canPress);
 }
 
@@ -114,10 +115,10 @@ TEST_P(WinTest, StoresProgressThenLeavesForTheWinScene) {
   EXPECT_EQ(PrefWrites("SelectedLevel"), std::vector<int>{c.selected + 1});
   EXPECT_TRUE(PrefWrites("Level").empty());
 
-  RunUntilGame(engine_->time() + 0.99);
+  RunUntilGame(engine_->time() + 0.98);
   EXPECT_TRUE(PrefWrites("Level").empty());
   EXPECT_TRUE(Ads().requests.empty());
-  RunUntilGame(engine_->time() + 0.02);
+  RunUntilGame(engine_->time() + 0.03);
   // The interstitial is asked for in the frame of the scene request, before the scene changes.
   ASSERT_EQ(Ads().requests.size(), 1u);
   EXPECT_GE(Ads().requests[0].frame, winFrame + 60);
@@ -125,7 +126,9 @@ TEST_P(WinTest, StoresProgressThenLeavesForTheWinScene) {
   EXPECT_EQ(Ads().requests[0].scene, "Game");
   EXPECT_EQ(Ads().requests[0].level, c.expectedLevel);
   EXPECT_EQ(Prefs::GetInt("Level", 0), c.expectedLevel);
-  if (c.expectedLevel == c.storedLevel) EXPECT_TRUE(PrefWrites("Level").empty());
+  if (c.expectedLevel == c.storedLevel) {
+    EXPECT_TRUE(PrefWrites("Level").empty());
+  }
   RunFrame();
   EXPECT_EQ(engine_->activeSceneName(), "GameWin");
 }

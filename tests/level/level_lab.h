@@ -16,6 +16,7 @@
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/prefs_store.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
 #include "test_support/trace_reader.h"

@@ -63,7 +63,15 @@ class LevelMapTest : public fw::testing::ScreenLab {
     WriteScene("Game", R"({"name": "X"})");
     WriteScene("Shop", R"({"name": "X"})");
   }
-  fw::GameObject& Obj(const std::string& path) { return *engine_->Find(path); }
+  fw::GameObject& Obj(const std::string& path) {
+    fw::GameObject* o = engine_->Find(path);
+    if (!o) throw std::runtime_error("no active object " + path);
+    return *o;
+  }
+  // Found by index, active or not.
+  fw::GameObject& Child(const std::string& button, int index) {
+    return Obj(button).transform().GetChild(index)->gameObject();
+  }
 
   // A touch that begins at `world`'s screen point and lifts the next frame.
   void Tap(fw::Vec3 world) {
@@ -73,13 +81,15 @@ class LevelMapTest : public fw::testing::ScreenLab {
     RunFrames(1);
   }
   void Press(fw::Vec3 world, int finger) {
-    fw::InputEvent e{fw::InputEvent::Kind::PointerDown};
+    fw::InputEvent e;
+    e.kind = fw::InputEvent::Kind::PointerDown;
     e.position = ScreenPoint(world);
     e.pointerId = finger;
     engine_->input().Queue(e);
   }
   void Lift(int finger) {
-    fw::InputEvent e{fw::InputEvent::Kind::PointerUp};
+    fw::InputEvent e;
+    e.kind = fw::InputEvent::Kind::PointerUp;
     e.pointerId = finger;
     engine_->input().Queue(e);
   }
@@ -124,8 +134,8 @@ TEST_F(LevelMapTest, PaintsTheButtonsUpToTheStoredLevel) {
       bool unlocked = i <= c.unlockedUpTo;
       EXPECT_EQ(Get<LevelSelect>(b).locked, !unlocked);
       EXPECT_EQ(Get<fw::SpriteRenderer>(b + "/Face").color, unlocked ? kOrange : kLockedFace);
-      EXPECT_EQ(Obj(b + "/Lock").activeSelf(), !unlocked);
-      fw::GameObject& number = Obj(b).transform().GetChild(2)->gameObject();  // found while inactive
+      EXPECT_EQ(Child(b, 1).activeSelf(), !unlocked);
+      fw::GameObject& number = Child(b, 2);
       EXPECT_EQ(number.activeSelf(), unlocked);
       EXPECT_EQ(number.GetComponent<fw::TextMesh>()->text, unlocked ? b : "?");
     }
@@ -184,7 +194,8 @@ TEST_F(LevelMapTest, OnlyTheFrameInWhichTheFirstTouchBeginsCounts) {
   RunFrames(1);
   Press(kNowhere, 0);
   RunFrames(1);
-  fw::InputEvent move{fw::InputEvent::Kind::PointerMove};
+  fw::InputEvent move;
+  move.kind = fw::InputEvent::Kind::PointerMove;
   move.position = ScreenPoint(At(1));
   engine_->input().Queue(move);
   RunFrames(1);
@@ -210,7 +221,8 @@ TEST_F(LevelMapTest, OnlyTheFrameInWhichTheFirstTouchBeginsCounts) {
 }
 
 TEST_F(LevelMapTest, PrefHandleOverwritesTheStoredLevelWhenItStarts) {
-  WriteScene("Tester", R"({"name": "Pref", "components": [{"type": "PrefHandle", "LevelNum": 4}]})");
+  WriteScene("Tester",
+             R"({"name": "Pref", "components": [{"type": "PrefHandle", "LevelNum": 4}]})");
   Launch("Tester", {{"Level", 1}});
   RunFrames(1);
   EXPECT_EQ(fw::Prefs::GetInt("Level"), 4);

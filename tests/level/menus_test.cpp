@@ -63,8 +63,9 @@ TEST_F(MenusTest, MenuShowsTheStoredLevelAndRestartsItsMusic) {
   EXPECT_EQ(Get<fw::Text>("Canvas/Level").text, "5");
   EXPECT_EQ(Menu().CurrentLevel, 5);
   EXPECT_EQ(Get<fw::Text>("Canvas/Sound").text, "SOUND");  // the caption waits for a press
-  EXPECT_EQ(Music(), (std::vector<json>{{{"kind", "music"}, {"clip", "audio/Menu.wav"},
-                                         {"action", "play"}}}));
+  EXPECT_EQ(
+      Music(),
+      (std::vector<json>{{{"kind", "music"}, {"clip", "audio/Menu.wav"}, {"action", "play"}}}));
 }
 
 TEST_F(MenusTest, MenuOperationsOpenTheirScenesWithoutASound) {
@@ -168,8 +169,8 @@ class ColorChangerTest : public fw::testing::ScreenLab {
   }
   void WritePlayButton(const std::string& sprites, float duration) {
     WriteScene("Play", R"({"name": "Play", "components": [{"type": "Image"},
-        {"type": "ColorChanger", "Playbutton": [)" + sprites +
-                           R"(], "lerpDuration": )" + std::to_string(duration) + "}]}");
+        {"type": "ColorChanger", "Playbutton": [)" +
+                           sprites + R"(], "lerpDuration": )" + std::to_string(duration) + "}]}");
   }
 };
 
@@ -218,7 +219,8 @@ TEST_F(ColorChangerTest, EmptyListOrNoIntervalIsASceneErrorNotAnEndlessChain) {
 }
 
 TEST_F(MenusTest, CoinLabelShowsTheBalanceTheFrameAfterItChanges) {
-  WriteScene("Coins", R"({"name": "Wallet", "components": [{"type": "CoinManager", "initialCoins": 120}]},
+  WriteScene("Coins",
+             R"({"name": "Wallet", "components": [{"type": "CoinManager", "initialCoins": 120}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Coins", "components": [{"type": "Text"}, {"type": "CoinUpdate",
           "TotalCoins": {"ref": "Canvas/Coins:Text"}}]}]})");

@@ -1,11 +1,12 @@
 // The camera's mapping between world points, screen pixels (origin
 // bottom-left, y up) and rays, and how the main camera is found.
+#include "platform/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/physics/collider.h"

@@ -2,6 +2,8 @@
 // their order, ray casts, the angular-speed cap, mass, drag, freezing, forces
 // with substeps, and teleports through transforms. Worlds are built in code and
 // stepped one fixed step per frame on the virtual clock.
+#include "platform/physics/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +18,6 @@
 #include "platform/fields.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/hinge_joint.h"
-#include "platform/physics/physics.h"
 #include "platform/physics/physics_settings.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -185,7 +186,7 @@ TEST_F(PhysicsTest, SpringHingeHoldsAgainstGravityAtAnyStiffnessAndGoesLimpAtZer
   EXPECT_EQ(stiff.spring().spring, 1e6f);
 
   stiff.SetSpring({0, 0, 0});
-  Steps(25);  // about a quarter swing
+  Steps(25);                      // about a quarter swing
   EXPECT_LT(stiff.angle(), -60);  // swings down
   EXPECT_NEAR(firm.angle(), 0, 3);
 }
@@ -203,7 +204,7 @@ TEST_F(PhysicsTest, ContactBeginsOncePerTouchAndAgainAfterABounce) {
   EXPECT_EQ(b.collider, ground.GetComponent<fw::Collider>());
   EXPECT_EQ(b.gameObject, &ground);
   EXPECT_EQ(b.rigidbody, nullptr);
-  EXPECT_NEAR(b.normal.y, 1, 1e-3f);     // towards the receiver
+  EXPECT_NEAR(b.normal.y, 1, 1e-3f);      // towards the receiver
   EXPECT_GT(b.relativeVelocity.y, 3.5f);  // the ground rushing up at it
   EXPECT_NEAR(b.point.y, 0, 0.02f);
   const fw::Collision& g = onGround->collisions[0];
@@ -460,8 +461,8 @@ TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {
     std::vector<float> state;
     for (const char* name : {"Arm", "Tumbler"}) {
       fw::Transform& t = E().Find(name)->transform();
-      for (float v : {t.position().x, t.position().y, t.position().z, t.rotation().x,
-                      t.rotation().w})
+      for (float v :
+           {t.position().x, t.position().y, t.position().z, t.rotation().x, t.rotation().w})
         state.push_back(v);
     }
     return state;

@@ -2,7 +2,6 @@
 // world through the main camera, the sky, the crash tint, screen images and
 // labels; and screenshots taken on schedule.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <algorithm>
@@ -15,9 +14,9 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
-#include "platform/prefab.h"
 #include "platform/fields.h"
 #include "platform/post_processing.h"
+#include "platform/prefab.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/palette.h"
@@ -27,6 +26,7 @@
 #include "platform/render/sky.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect.h"
@@ -238,6 +238,28 @@ TEST_F(RenderTest, AnImageShowsItsFillAmount) {
   }
 }
 
+TEST_F(RenderTest, ButtonsLookRaisedRoundAndOffWhenNotInteractable) {
+  fw::Sky& sky = *engine_->CreateObject("Sky").AddComponent<fw::Sky>();
+  sky.top = sky.bottom = {1, 1, 1, 1};
+  fw::GameObject& canvas = MakeCanvas();
+  fw::GameObject& on = MakeControl(canvas, "On", 20, 200, 140, 60);
+  auto* face = on.AddComponent<fw::Image>();
+  face->color = {1, 0.5f, 0, 1};
+  face->cornerRadius = 20;
+  face->shadow = 6;
+  fw::GameObject& off = MakeControl(canvas, "Off", 20, 100, 140, 60);
+  off.AddComponent<fw::Image>()->color = {1, 0.5f, 0, 1};
+  off.AddComponent<fw::Button>()->interactable = false;
+  fw::PixelImage img = Draw();
+
+  ExpectColor(img, 90, 230, face->color);
+  ExpectColor(img, 21, 259, sky.top);  // the rounded corner shows what is behind
+  ExpectColor(img, 90, 197, fw::Color{0.62f, 0.31f, 0, 1});  // the shadow just below
+  const uint8_t* p = img.At(90, 130);                        // faded toward grey over the white sky
+  EXPECT_GT(p[2], 120);
+  EXPECT_LT(p[0] - p[2], 80);
+}
+
 TEST_F(RenderTest, SpritesAreNeitherMirroredNorUpsideDown) {
   // 2x2: red, green on the top row; blue, white below.
   auto sprite = std::make_shared<fw::Sprite>();
@@ -279,7 +301,7 @@ TEST_F(RenderTest, LabelsDrawInsideTheirRectangleAsAligned) {
   t->alignment = fw::TextAlign::UpperLeft;
   std::vector<int> ink = InkBox(empty, Draw());
   ASSERT_EQ(ink.size(), 4u);
-  EXPECT_LE(ink[0], 24);  // starts at the left edge
+  EXPECT_LE(ink[0], 24);   // starts at the left edge
   EXPECT_GE(ink[3], 200);  // and near the top
   EXPECT_LE(ink[3], 220);
   EXPECT_GT(ink[2] - ink[0], 30);  // four capitals are wider than one
@@ -350,8 +372,10 @@ TEST(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported)
   fw::Engine engine(c);
   fw::GameObject& o = engine.CreateObject("Sky");
   o.AddComponent<FrameSky>()->sky = o.AddComponent<fw::Sky>();
-  fw::HeadlessScreenshots shots({{0.5, dir.path() / "b.png"}, {0.2, dir.path() / "a.png"},
-                                 {0.2, dir.path() / "a2.png"}, {10, dir.path() / "late.png"}},
+  fw::HeadlessScreenshots shots({{0.5, dir.path() / "b.png"},
+                                 {0.2, dir.path() / "a.png"},
+                                 {0.2, dir.path() / "a2.png"},
+                                 {10, dir.path() / "late.png"}},
                                 FW_SOURCE_ASSETS, 32, 48);
   for (int frame = 1; frame <= 40; ++frame) {
     engine.RunFrame(frame / 60.0);

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/input.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout.h"
@@ -26,8 +27,12 @@ class PointerProbe : public fw::Component {
   FW_COMPONENT(PointerProbe)
  public:
   static void Describe(fw::TypeBuilder<PointerProbe>&) {}
-  void OnPointerDown(const fw::PointerEvent&) override { log->push_back(gameObject().name() + " down"); }
-  void OnPointerUp(const fw::PointerEvent&) override { log->push_back(gameObject().name() + " up"); }
+  void OnPointerDown(const fw::PointerEvent&) override {
+    log->push_back(gameObject().name() + " down");
+  }
+  void OnPointerUp(const fw::PointerEvent&) override {
+    log->push_back(gameObject().name() + " up");
+  }
   std::vector<std::string>* log = nullptr;
 };
 
@@ -92,8 +97,8 @@ TEST_F(UiLayoutTest, CanvasUnitsKeepTheReferenceOnScreen) {
   struct Case {
     int w, h;
     float scale;
-  } cases[] = {{720, 1280, 1}, {1080, 1920, 1.5f}, {1280, 720, 0.5625f}, {360, 1280, 0.5f},
-               {720, 2560, 1}};
+  } cases[] = {
+      {720, 1280, 1}, {1080, 1920, 1.5f}, {1280, 720, 0.5625f}, {360, 1280, 0.5f}, {720, 2560, 1}};
   for (const Case& c : cases) {
     Start(c.w, c.h);
     auto* canvas = MakeCanvas().GetComponent<fw::Canvas>();
@@ -111,8 +116,8 @@ TEST_F(UiLayoutTest, AnchorsPivotsAndSizesGivePixelRectangles) {
   auto& inset = MakeRect(canvas, "Inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-64, -64});
   auto& bar = MakeRect(canvas, "Bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-100, 20});
   // A child at its parent's centre, anchored inside the inset panel.
-  auto& child = MakeRect(inset.gameObject(), "Child", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 20},
-                         {50, 60});
+  auto& child =
+      MakeRect(inset.gameObject(), "Child", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 20}, {50, 60});
   ExpectRect(corner.screenRect(), {488, 1148, 200, 100});
   ExpectRect(inset.screenRect(), {32, 32, 656, 1216});
   ExpectRect(bar.screenRect(), {50, 40, 620, 20});
@@ -135,7 +140,8 @@ TEST_F(UiLayoutTest, LocalScaleGrowsAControlAndItsChildrenAboutItsPivot) {
   Start(720, 1280);
   fw::GameObject& canvas = MakeCanvas();
   auto& button = MakeRect(canvas, "Button", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 100}, {200, 100});
-  auto& label = MakeRect(button.gameObject(), "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  auto& label =
+      MakeRect(button.gameObject(), "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   auto& bare = engine_->CreateObject("Bare", &button.transform());  // no rectangle: fills it
   button.transform().SetLocalScale({1.2f, 1.2f, 1});
   // The pivot (bottom centre, at 360,100) stays put.
@@ -149,14 +155,14 @@ TEST_F(UiLayoutTest, AReferenceLayoutStaysOnScreenAtAnySize) {
   struct Control {
     Vec2 anchor, pivot, position, size;
   } controls[] = {
-      {{0, 1}, {0, 1}, {32, -32}, {160, 96}},       // top-left button
-      {{1, 1}, {1, 1}, {-32, -32}, {160, 96}},      // top-right
-      {{0.5f, 0}, {0.5f, 0}, {0, 48}, {656, 240}},  // action button across the bottom
+      {{0, 1}, {0, 1}, {32, -32}, {160, 96}},               // top-left button
+      {{1, 1}, {1, 1}, {-32, -32}, {160, 96}},              // top-right
+      {{0.5f, 0}, {0.5f, 0}, {0, 48}, {656, 240}},          // action button across the bottom
       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {600, 120}},   // title above the centre
       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -560}, {720, 160}},  // full-width strip near the bottom
   };
-  const int sizes[][2] = {{720, 1280}, {360, 640}, {1280, 720}, {400, 1600}, {2000, 900},
-                          {100, 100}, {1080, 2400}};
+  const int sizes[][2] = {{720, 1280}, {360, 640}, {1280, 720}, {400, 1600},
+                          {2000, 900}, {100, 100}, {1080, 2400}};
   Start(720, 1280);
   fw::GameObject& canvas = MakeCanvas();
   std::vector<fw::RectTransform*> rects;
@@ -180,7 +186,7 @@ TEST_F(UiLayoutTest, TheTopmostPressableControlIsHit) {
   fw::GameObject& low = MakeCanvas(0);
   fw::GameObject& back = MakeButton(low, "Back", {360, 640}, {400, 400});
   fw::GameObject& front = MakeButton(low, "Front", {360, 640}, {100, 100});  // later sibling
-  fw::GameObject& child = MakeButton(back, "Child", {100, 100}, {50, 50});    // at 260,540 in Back
+  fw::GameObject& child = MakeButton(back, "Child", {100, 100}, {50, 50});   // at 260,540 in Back
   fw::GameObject& high = MakeCanvas(5);  // created later than `top`, but drawn over every other
   fw::GameObject& top = MakeCanvas(1);
   MakeButton(top, "OnTop", {600, 1100}, {100, 100});
@@ -197,6 +203,9 @@ TEST_F(UiLayoutTest, TheTopmostPressableControlIsHit) {
   EXPECT_EQ(HitName({570, 1070}), "OnTop");
   EXPECT_EQ(HitName({10, 10}), "none");  // a label lets presses through
   label->raycastTarget = true;
+  EXPECT_EQ(HitName({10, 10}), "Label");
+  label->raycastTarget = false;
+  label->gameObject().AddComponent<fw::Button>();  // a button takes presses on its rectangle
   EXPECT_EQ(HitName({10, 10}), "Label");
 
   front.GetComponent<fw::Image>()->raycastTarget = false;

@@ -32,9 +32,10 @@ class DressTest : public EconomyLab {
       children += R"(, {"name": "Body)" + n + R"(", "active": false})";
     }
     WriteAsset("prefabs/figure.json", R"({"name": "Figure", "components": [
-        {"type": "PlayerControl", "PlayersHead": [)" + heads + R"(], "PlayersBody": [)" +
-                                          bodies + R"(]}], "children": [{"name": "Hips"})" +
-                                          children + "]}");
+        {"type": "PlayerControl", "PlayersHead": [)" +
+                                          heads + R"(], "PlayersBody": [)" + bodies +
+                                          R"(]}], "children": [{"name": "Hips"})" + children +
+                                          "]}");
     WriteScene("Game", R"({"template": "prefabs/figure.json", "name": "Player"})");
     WriteScene("Press", R"({"name": "PlayButton", "components": [
         {"type": "ButtonPress", "buttonImage": {"ref": "PlayButton/Face"}}],
@@ -60,10 +61,9 @@ TEST_F(DressTest, TheFigureWearsTheStoredCharacter) {
     int shown;
   } cases[] = {
       {-1, 0},  // fresh install: the first character
-      {0, 0},
-      {2, 2},
-      {3, 2},    // beyond the lists (a character removed since): the last, as the shop shows
-      {-4, 0},   // a corrupt value: the first
+      {0, 0},  {2, 2},
+      {3, 2},   // beyond the lists (a character removed since): the last, as the shop shows
+      {-4, 0},  // a corrupt value: the first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

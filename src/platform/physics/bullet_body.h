@@ -25,8 +25,8 @@ inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); 
 struct PhysicsBody {
   enum class Kind { Dynamic, Static, Trigger };
   Kind kind = Kind::Static;
-  std::unique_ptr<btCollisionObject> object;  // a btRigidBody when Dynamic
-  std::unique_ptr<btCollisionShape> shape;    // the one shape, or the compound
+  std::unique_ptr<btCollisionObject> object;             // a btRigidBody when Dynamic
+  std::unique_ptr<btCollisionShape> shape;               // the one shape, or the compound
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // a compound's children
   std::vector<Collider*> colliders;  // by compound child index; one entry otherwise
   Vec3 velocityBeforeStep;           // for the contacts' relative velocity

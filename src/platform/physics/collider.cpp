@@ -1,9 +1,10 @@
 // Colliders: scene fields and the Bullet shape each kind makes.
 #include "platform/physics/collider.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "platform/engine.h"
 #include "platform/errors.h"

@@ -60,12 +60,12 @@ class Collider : public Component {
   bool isTrigger_ = false;
 
   bool registered_ = false;
-  bool placed_ = false;           // built into the world (own body or a body's shape)
-  uint32_t serial_ = 0;           // registration order: stable pair keys and tie-breaks
+  bool placed_ = false;  // built into the world (own body or a body's shape)
+  uint32_t serial_ = 0;  // registration order: stable pair keys and tie-breaks
   Rigidbody* attached_ = nullptr;
   std::unique_ptr<PhysicsBody> ownBody_;  // its own static or trigger collision object
-  int childIndex_ = -1;             // index in the attached body's compound shape
-  Vec3 builtScale_;                 // the world scale its shape was made at
+  int childIndex_ = -1;                   // index in the attached body's compound shape
+  Vec3 builtScale_;                       // the world scale its shape was made at
 };
 
 class BoxCollider : public Collider {

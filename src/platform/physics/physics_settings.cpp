@@ -1,8 +1,9 @@
 // PhysicsSettings: the world's settings read from scene data.
 #include "platform/physics/physics_settings.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/errors.h"

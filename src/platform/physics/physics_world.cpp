@@ -220,13 +220,13 @@ class BulletWorld {
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<HingeJoint*> joints_;
-  std::vector<Rigidbody*> writeOrder_;        // built bodies, parents before children
-  std::vector<Collider*> movingTriggers_;     // triggers that follow a body
+  std::vector<Rigidbody*> writeOrder_;     // built bodies, parents before children
+  std::vector<Collider*> movingTriggers_;  // triggers that follow a body
   std::vector<std::unique_ptr<ObjectLink>> links_;
   uint32_t nextSerial_ = 1;
-  bool dirty_ = true;             // something registered or changed since the last Sync
-  bool attachmentsStale_ = false; // a body arrived: colliders below it may join it
-  bool orderStale_ = false;       // a body was reparented: sort the write order again
+  bool dirty_ = true;              // something registered or changed since the last Sync
+  bool attachmentsStale_ = false;  // a body arrived: colliders below it may join it
+  bool orderStale_ = false;        // a body was reparented: sort the write order again
 
   std::vector<Touch> touches_;
   std::vector<uint64_t> contacts_, previousContacts_;
@@ -800,8 +800,12 @@ void BulletWorld::DispatchNotices() {
   Collider *self, *other;
   for (const Notice& n : begins_) {
     if (!live(n, self, other)) continue;
-    Collision col{other, &other->gameObject(), other->attached_, n.point, n.normal,
-                  n.relativeVelocity};
+    Collision col{.collider = other,
+                  .gameObject = &other->gameObject(),
+                  .rigidbody = other->attached_,
+                  .point = n.point,
+                  .normal = n.normal,
+                  .relativeVelocity = n.relativeVelocity};
     engine_.SendToComponents(self->gameObject(), "OnCollisionEnter",
                              [&](Component& c) { c.OnCollisionEnter(col); });
   }
@@ -853,9 +857,8 @@ bool BulletWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
   if (!Segment(ray, maxDistance, from, to, length)) return false;
   ClosestRay cb;
   world_->rayTest(from, to, cb);
-  return cb.hasHit() &&
-         FillHit(ray, cb.m_collisionObject, cb.child, cb.m_closestHitFraction, cb.normal, length,
-                 hit);
+  return cb.hasHit() && FillHit(ray, cb.m_collisionObject, cb.child, cb.m_closestHitFraction,
+                                cb.normal, length, hit);
 }
 
 std::vector<RaycastHit> BulletWorld::RaycastAll(const Ray& ray, float maxDistance) {

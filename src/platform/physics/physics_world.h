@@ -37,7 +37,10 @@ class PhysicsWorld {
   // cleared after it; poses are written back to the transforms.
   void Step(float dt);
   // Contact begins, then trigger enters, then trigger stays; each by the
-  // receiving object's creation order, then the other's.
+  // receiving object's creation order, then the other's. Both colliders of a
+  // pair are told. A pair touches from the step that leaves its colliders
+  // within 1 mm of each other (resting contacts hover around 0) until they are
+  // more than 1 cm apart; a stay comes every step it touches, the first included.
   void DispatchNotices();
 
   // Nearest hit first. `maxDistance` is clamped to 1e18 m (Bullet finds

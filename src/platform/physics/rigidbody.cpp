@@ -2,8 +2,9 @@
 // body (built on demand when it is still pending).
 #include "platform/physics/rigidbody.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/errors.h"
@@ -49,9 +50,9 @@ btRigidBody* Rigidbody::Built() const {
 
 Vec3 Rigidbody::Frozen(Vec3 v) const {
   auto free = [&](RigidbodyConstraints bit) { return (constraints_ & bit) == bit ? 0.0f : 1.0f; };
-  return Scale(v, {free(RigidbodyConstraints::FreezePositionX),
-                   free(RigidbodyConstraints::FreezePositionY),
-                   free(RigidbodyConstraints::FreezePositionZ)});
+  return Scale(
+      v, {free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+          free(RigidbodyConstraints::FreezePositionZ)});
 }
 
 Vec3 Rigidbody::position() const {

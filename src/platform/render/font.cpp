@@ -80,8 +80,8 @@ struct Font::Impl {
   }
   float Kern(char32_t a, char32_t b) const {
     if (!Baked(a) || !Baked(b)) return 0;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a),
-                                                            static_cast<int>(b))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
            scale;
   }
   float LineWidth(const std::vector<char32_t>& line) const {
@@ -102,8 +102,9 @@ void Font::Impl::Bake(char32_t c) const {
   stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
   g.advance = static_cast<float>(advance) * scale;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale * kBakePixels, static_cast<int>(c),
-                                             kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetCodepointSDF(&info, scale * kBakePixels, static_cast<int>(c), kPadding, kOnEdge,
+                            kDistanceScale, &w, &h, &xoff, &yoff);
   if (!sdf) return;  // no shape (a space)
   if (atlas.empty()) atlas.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
   if (penX + w + 1 > kAtlasSize) {
@@ -177,8 +178,7 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read font " + file.string());
   impl->bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (impl->bytes.empty() ||
-      stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0) < 0 ||
+  if (impl->bytes.empty() || stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0) < 0 ||
       !stbtt_InitFont(&impl->info, impl->bytes.data(), 0))
     throw std::runtime_error("font " + file.string() + " is not a TrueType font");
   int ascent = 0, descent = 0, gap = 0;
@@ -234,9 +234,9 @@ uint32_t Font::atlasVersion() const { return impl_->version; }
 
 namespace {
 
-constexpr std::array<const char*, 9> kAlignNames = {
-    "upper-left", "upper", "upper-right", "left", "center", "right",
-    "lower-left", "lower", "lower-right"};
+constexpr std::array<const char*, 9> kAlignNames = {"upper-left", "upper",  "upper-right",
+                                                    "left",       "center", "right",
+                                                    "lower-left", "lower",  "lower-right"};
 
 FontRef CachedFont(std::string_view assetPath, const std::filesystem::path& file,
                    const std::function<void(const std::string&)>& fail) {
@@ -270,9 +270,9 @@ Json FieldTraits<TextAlign>::Show(TextAlign a) { return kAlignNames[static_cast<
 
 void FieldTraits<FontRef>::Read(const Json& v, FontRef& out, const LoadContext& ctx) {
   std::string path = ReadAssetRef(v, ctx);
-  out = path.empty() ? nullptr
-                     : CachedFont(path, ctx.AssetFile(path),
-                                  [&](const std::string& e) { ctx.Fail(e); });
+  out = path.empty()
+            ? nullptr
+            : CachedFont(path, ctx.AssetFile(path), [&](const std::string& e) { ctx.Fail(e); });
 }
 
 Json FieldTraits<FontRef>::Show(const FontRef& f) { return f ? Json(f->name()) : Json(); }

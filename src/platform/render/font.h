@@ -17,7 +17,17 @@
 namespace fw {
 
 // Where a text sits in its box.
-enum class TextAlign { UpperLeft, Upper, UpperRight, Left, Center, Right, LowerLeft, Lower, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  Upper,
+  UpperRight,
+  Left,
+  Center,
+  Right,
+  LowerLeft,
+  Lower,
+  LowerRight
+};
 
 // In JSON: "upper-left", "upper", "upper-right", "left", "center", "right",
 // "lower-left", "lower", "lower-right".
@@ -47,8 +57,8 @@ class Font {
   // a line: words wrap at the box width (a word longer than the box overflows),
   // lines break at '\n', the block aligns as `align` says. Glyphs the font lacks
   // show as '?'.
-  std::vector<GlyphQuad> Layout(std::string_view text, float size, float boxWidth,
-                                float boxHeight, TextAlign align) const;
+  std::vector<GlyphQuad> Layout(std::string_view text, float size, float boxWidth, float boxHeight,
+                                TextAlign align) const;
   // Width of the longest line of unwrapped `text` at `size` units a line.
   float MeasureWidth(std::string_view text, float size) const;
 

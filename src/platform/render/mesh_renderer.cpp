@@ -8,8 +8,7 @@
 namespace fw {
 
 namespace {
-constexpr std::array<const char*, 5> kMeshNames = {"box", "sphere", "capsule", "cylinder",
-                                                   "plane"};
+constexpr std::array<const char*, 5> kMeshNames = {"box", "sphere", "capsule", "cylinder", "plane"};
 constexpr std::string_view kColorProperty = "_Color";
 
 void CheckProperty(std::string_view property) {
@@ -29,7 +28,9 @@ void FieldTraits<PrimitiveMesh>::Read(const Json& v, PrimitiveMesh& out, const L
   ctx.Fail(R"(expected "box", "sphere", "capsule", "cylinder" or "plane")");
 }
 
-Json FieldTraits<PrimitiveMesh>::Show(PrimitiveMesh m) { return kMeshNames[static_cast<size_t>(m)]; }
+Json FieldTraits<PrimitiveMesh>::Show(PrimitiveMesh m) {
+  return kMeshNames[static_cast<size_t>(m)];
+}
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.Field("mesh", &MeshRenderer::mesh)

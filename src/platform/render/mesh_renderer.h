@@ -35,7 +35,7 @@ class MeshRenderer : public Component {
   //   plane:    in the XZ plane facing +Y, size.x by size.z.
   PrimitiveMesh mesh = PrimitiveMesh::Box;
   Vec3 size{1, 1, 1};
-  Vec3 center{0, 0, 0};  // local offset of the shape
+  Vec3 center{0, 0, 0};          // local offset of the shape
   Color color = Color::white();  // the material's "_Color"
 
   // Material colour by property name; the only property is "_Color" (others are a SceneError).

@@ -47,7 +47,8 @@ std::vector<float> Lathe(const std::vector<std::pair<float, float>>& profile) {
 // The profile of a half sphere: from the equator (up) or to it (down).
 void Cap(std::vector<std::pair<float, float>>& profile, float radius, float centerY, bool top) {
   for (int i = 0; i <= kRings / 2; ++i) {
-    float t = top ? static_cast<float>(i) / (kRings / 2) : static_cast<float>(kRings / 2 - i) / (kRings / 2);
+    float t = top ? static_cast<float>(i) / (kRings / 2)
+                  : static_cast<float>(kRings / 2 - i) / (kRings / 2);
     float angle = t * kPi / 2;
     float sign = top ? 1.0f : -1.0f;
     profile.emplace_back(radius * std::cos(angle), centerY + sign * radius * std::sin(angle));

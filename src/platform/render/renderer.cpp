@@ -23,6 +23,7 @@
 #include "platform/render/sky.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/text.h"
@@ -129,7 +130,8 @@ GLuint Compile(GLenum kind, const std::string& source) {
 class Program {
  public:
   Program(const char* vertex, const char* fragmentBody) {
-    std::string fragment = std::string(shaders::kFragmentHeader) + shaders::kColorize + fragmentBody;
+    std::string fragment =
+        std::string(shaders::kFragmentHeader) + shaders::kColorize + fragmentBody;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
     id_ = glCreateProgram();
     glAttachShader(id_, vs);
@@ -149,7 +151,8 @@ class Program {
   void Use() const { glUseProgram(id_); }
   GLint Loc(const char* name) {
     auto it = locations_.find(name);
-    if (it == locations_.end()) it = locations_.emplace(name, glGetUniformLocation(id_, name)).first;
+    if (it == locations_.end())
+      it = locations_.emplace(name, glGetUniformLocation(id_, name)).first;
     return it->second;
   }
   void Set(const char* name, const Mat4& m) { glUniformMatrix4fv(Loc(name), 1, GL_FALSE, m.m); }
@@ -203,6 +206,18 @@ void AddRect(std::vector<QuadVertex>& out, float x0, float y0, float x1, float y
 }
 
 Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A button that is not interactable looks faded and greyed, so it reads as off.
+Color Disabled(Color c) {
+  float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  auto toward = [&](float v) { return v + (grey - v) * palette::kDisabledGreying; };
+  return {toward(c.r), toward(c.g), toward(c.b), c.a * palette::kDisabledAlpha};
+}
+
+bool IsDisabledButton(const GameObject& o) {
+  const auto* b = o.GetComponent<Button>();
+  return b && b->enabled() && !b->interactable;
+}
 
 Color TintOf(Engine& engine) {
   for (Component* c : engine.liveComponents())
@@ -264,8 +279,8 @@ struct Renderer::Impl {
   void DrawTextMesh(const TextMesh& t, const Mat4& viewProj);
   void DrawControls(Engine& engine);
   void DrawImage(const Image& img, const ControlBox& box, const Mat4& ortho);
-  void DrawShape(GLuint tex, ScreenRect r, Color color, float radius, FillMethod fill,
-                 float amount, const Mat4& mvp);
+  void DrawShape(GLuint tex, ScreenRect r, Color color, float radius, FillMethod fill, float amount,
+                 const Mat4& mvp);
   void DrawLabel(const Text& t, const ControlBox& box, const Mat4& ortho);
   const FontRef& FontFor(const FontRef& chosen, bool isBold) const {
     return chosen ? chosen : (isBold ? bold : regular);
@@ -396,7 +411,9 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   Mat4 viewProj = ViewProjection(cam);
   const Transform& ct = cam.transform();
   Vec3 eye = ct.position();
-  Vec3 toLight = (ct.up() * 0.8f - ct.forward() * 0.55f + ct.right() * 0.35f).normalized();
+  // The key light comes from above, behind and a little left of the camera, so
+  // the faces toward the viewer are bright and each side shows its own shade.
+  Vec3 toLight = (ct.up() * 0.6f - ct.forward() * 0.7f - ct.right() * 0.3f).normalized();
 
   struct Transparent {
     float distance;
@@ -430,8 +447,9 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
     }
   }
   // Far to near, drawn over what is behind them without hiding each other.
-  std::stable_sort(later.begin(), later.end(),
-                   [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  std::stable_sort(later.begin(), later.end(), [](const Transparent& a, const Transparent& b) {
+    return a.distance > b.distance;
+  });
   glDepthMask(GL_FALSE);
   for (const Transparent& t : later) {
     if (auto* r = dynamic_cast<MeshRenderer*>(t.c)) {
@@ -484,8 +502,8 @@ void Renderer::Impl::DrawTextMesh(const TextMesh& t, const Mat4& viewProj) {
   DrawQuads(v);
 }
 
-void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radius,
-                               FillMethod fill, float amount, const Mat4& mvp) {
+void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radius, FillMethod fill,
+                               float amount, const Mat4& mvp) {
   amount = mathf::Clamp01(amount);
   Vec2 c = r.center();
   float x1 = r.x + r.width, u1 = 1;
@@ -512,13 +530,14 @@ void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radi
 void Renderer::Impl::DrawImage(const Image& img, const ControlBox& box, const Mat4& ortho) {
   GLuint tex = TextureOf(img.sprite);
   float radius = img.cornerRadius * std::min(box.scale.x, box.scale.y);
+  Color color = IsDisabledButton(*box.object) ? Disabled(img.color) : img.color;
   if (img.shadow > 0) {
     ScreenRect below = box.rect;
     below.y -= img.shadow * box.scale.y;
-    DrawShape(tex, below, Shade(img.color, palette::kShadowShade), radius, img.fillMethod,
+    DrawShape(tex, below, Shade(color, palette::kShadowShade), radius, img.fillMethod,
               img.fillAmount, ortho);
   }
-  DrawShape(tex, box.rect, img.color, radius, img.fillMethod, img.fillAmount, ortho);
+  DrawShape(tex, box.rect, color, radius, img.fillMethod, img.fillAmount, ortho);
 }
 
 void Renderer::Impl::DrawLabel(const Text& t, const ControlBox& box, const Mat4& ortho) {

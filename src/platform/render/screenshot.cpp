@@ -32,8 +32,7 @@ std::vector<ScreenshotRequest> Screenshots::Missed() const {
 }
 
 HeadlessScreenshots::HeadlessScreenshots(std::vector<ScreenshotRequest> requests,
-                                         const std::filesystem::path& assets, int width,
-                                         int height)
+                                         const std::filesystem::path& assets, int width, int height)
     : shots_(std::move(requests)) {
   if (shots_.empty()) return;
   window_ = GlWindow::Offscreen(width, height);

@@ -25,8 +25,8 @@ SpriteRef Decode(const std::filesystem::path& file, std::string assetPath, std::
   }
   std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w,
-                                                &h, &channels, 4);
+  unsigned char* pixels =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
     *error = "sprite " + file.string() + " is not an image (" + stbi_failure_reason() + ")";
     return nullptr;

@@ -19,8 +19,8 @@ class SpriteRenderer : public Component {
 
   SpriteRef sprite;  // null: a plain shape
   Color color = Color::white();
-  Vec2 size{1, 1};          // world units, before the object's scale
-  float cornerRadius = 0;   // world units: rounds the corners
+  Vec2 size{1, 1};         // world units, before the object's scale
+  float cornerRadius = 0;  // world units: rounds the corners
 };
 
 }  // namespace fw

@@ -28,9 +28,9 @@ class Image : public Component {
   SpriteRef sprite;  // null: a plain shape of `color`
   Color color = Color::white();
   FillMethod fillMethod = FillMethod::None;
-  float fillAmount = 1;     // 0..1 (clamped when drawn)
-  float cornerRadius = 0;   // canvas units: rounds the corners (sprite or plain)
-  float shadow = 0;         // canvas units: a darker copy this far below, so it looks raised
+  float fillAmount = 1;       // 0..1 (clamped when drawn)
+  float cornerRadius = 0;     // canvas units: rounds the corners (sprite or plain)
+  float shadow = 0;           // canvas units: a darker copy this far below, so it looks raised
   bool raycastTarget = true;  // receives pointer presses (hit-testing)
 };
 

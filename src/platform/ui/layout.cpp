@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -43,15 +44,14 @@ UnitRect Place(const GameObject& o, const UnitRect& parent, Vec2* pivotPoint) {
 // The object's local scale about `pivot`, after `a`.
 Affine ScaledAbout(const Affine& a, const GameObject& o, Vec2 pivot) {
   Vec3 s = o.transform().localScale();
-  return {{a.scale.x * s.x, a.scale.y * s.y},
-          {a.scale.x * pivot.x * (1 - s.x) + a.offset.x,
-           a.scale.y * pivot.y * (1 - s.y) + a.offset.y}};
+  return {
+      {a.scale.x * s.x, a.scale.y * s.y},
+      {a.scale.x * pivot.x * (1 - s.x) + a.offset.x, a.scale.y * pivot.y * (1 - s.y) + a.offset.y}};
 }
 
 ScreenRect ToPixels(const Affine& a, const UnitRect& r) {
   Vec2 p0 = a.Apply({r.x, r.y}), p1 = a.Apply({r.x + r.w, r.y + r.h});
-  return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
-          std::abs(p1.y - p0.y)};
+  return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)};
 }
 
 const Canvas* CanvasOf(const GameObject& o) {
@@ -96,8 +96,7 @@ void Collect(GameObject& o, const UnitRect& parent, const Affine& parentAffine, 
     a = ScaledAbout(parentAffine, o, pivot);
   }
   out.push_back({&o, ToPixels(a, r), a.scale});
-  for (Transform* child : o.transform().children())
-    Collect(child->gameObject(), r, a, false, out);
+  for (Transform* child : o.transform().children()) Collect(child->gameObject(), r, a, false, out);
 }
 
 bool TakesPresses(const GameObject& o) {
@@ -105,6 +104,7 @@ bool TakesPresses(const GameObject& o) {
     if (!c->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget) return true;
     if (auto* txt = dynamic_cast<const Text*>(c.get()); txt && txt->raycastTarget) return true;
+    if (dynamic_cast<const Button*>(c.get())) return true;
   }
   return false;
 }

@@ -23,8 +23,9 @@ struct ControlBox {
 // Every active control object under an active canvas, in drawing order.
 std::vector<ControlBox> ControlsInDrawOrder(Engine& engine);
 
-// The topmost control under `pixel` that takes presses: an enabled Image or
-// Text with raycastTarget on; nullptr when none. Installed with Input::SetHitTest.
+// The topmost control under `pixel` that takes presses: one with an enabled
+// Button, or an enabled Image or Text with raycastTarget on; nullptr when none.
+// Installed with Input::SetHitTest.
 GameObject* HitTestControls(Engine& engine, Vec2 pixel);
 
 // The rectangle of `o` in pixels (see RectTransform); the whole screen when it

@@ -21,7 +21,7 @@ class Text : public Component {
   std::string text;
   int fontSize = 14;  // canvas units a line
   Color color = Color::black();
-  FontRef font;       // null: the shipped DejaVu Sans (bold when `bold`)
+  FontRef font;  // null: the shipped DejaVu Sans (bold when `bold`)
   bool bold = false;
   TextAlign alignment = TextAlign::Center;
   bool raycastTarget = false;  // labels let presses through to the control below

@@ -1,0 +1,46 @@
+// The desktop runner with no display: one clear message that suggests
+// --headless, and nothing started.
+#include "app/desktop_runner.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+#include "test_support/temp_dir.h"
+
+namespace {
+
+// Unsets an environment variable for the test's length.
+class UnsetEnv {
+ public:
+  explicit UnsetEnv(const char* name) : name_(name) {
+    if (const char* v = getenv(name)) old_ = v;
+    unsetenv(name);
+  }
+  ~UnsetEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DesktopRunnerTest, WithNoDisplayItSaysSoAndSuggestsHeadless) {
+  UnsetEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+  fw::testing::TempDir dir;
+  fw::app::Options o;
+  o.assets = FW_SOURCE_ASSETS;
+  o.dataDir = dir.path();
+  ::testing::internal::CaptureStderr();
+  int status = fw::app::RunDesktop(o, {});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json"));
+}
+
+}  // namespace

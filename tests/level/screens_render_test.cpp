@@ -1,0 +1,100 @@
+// Frames of the shipped boot and level-map screens drawn off-screen with
+// software OpenGL ES, checked by their pixels: the loading bar's fill, and an
+// unlocked against a locked level button.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "boot/register_components.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/render/gl_window.h"
+#include "platform/render/renderer.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+// A quarter of the 720 x 1280 reference: one canvas unit is 0.25 px.
+constexpr int kWidth = 180, kHeight = 320;
+
+constexpr fw::Color kBarFill{1, 0.690f, 0.125f, 1};      // #ffb020
+constexpr fw::Color kUnlocked{1, 0.686f, 0, 1};          // #ffaf00
+constexpr fw::Color kLocked{0.580f, 0.639f, 0.722f, 1};  // #94a3b8
+
+class ScreensRenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = fw::GlWindow::Offscreen(kWidth, kHeight).release();
+    renderer_ = new fw::Renderer(FW_SOURCE_ASSETS);
+    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+    RegisterGameComponents(fw::ComponentRegistry::Global());
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+  }
+
+  fw::Engine& Launch(const char* scene, int level) {
+    fw::EngineConfig c;
+    c.assets = FW_SOURCE_ASSETS;
+    c.dataDir = dir_.path() / "data";
+    c.screenWidth = kWidth;
+    c.screenHeight = kHeight;
+    engine_.reset();  // one engine at a time
+    engine_ = std::make_unique<fw::Engine>(c);
+    fw::Prefs::SetInt("Level", level);
+    engine_->LoadSceneNow(scene);
+    return *engine_;
+  }
+  void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
+  }
+  fw::PixelImage Draw() {
+    renderer_->RenderFrame(*engine_);
+    return renderer_->ReadPixels();
+  }
+  static bool Near(const fw::PixelImage& img, int x, int y, fw::Color want) {
+    const uint8_t* p = img.At(x, y);
+    const float c[3] = {want.r, want.g, want.b};
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(p[k] - c[k] * 255) > 6) return false;
+    return true;
+  }
+
+  static inline fw::GlWindow* window_ = nullptr;
+  static inline fw::Renderer* renderer_ = nullptr;
+  fw::testing::TempDir dir_;
+  std::unique_ptr<fw::Engine> engine_;
+};
+
+TEST_F(ScreensRenderTest, LoadingBarIsFilledUpToItsFillAmount) {
+  Launch("Boot", 0);
+  RunFrames(121);  // 2 s after the start: the first stretch is done, 30 %
+  fw::PixelImage img = Draw();
+  // The bar spans canvas x 80..640 at y 384: pixels 20..160 at row 96.
+  int y = 96;
+  EXPECT_TRUE(Near(img, 22, y, kBarFill));
+  EXPECT_TRUE(Near(img, 20 + 140 * 28 / 100, y, kBarFill));   // just inside 30 %
+  EXPECT_FALSE(Near(img, 20 + 140 * 33 / 100, y, kBarFill));  // just past it
+  EXPECT_FALSE(Near(img, 150, y, kBarFill));
+}
+
+TEST_F(ScreensRenderTest, UnlockedLevelButtonIsOrangeAndALockedOneGrey) {
+  struct Case {
+    int level;
+    fw::Color face;
+  } cases[] = {{0, kUnlocked}, {-1, kLocked}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Launch("LevelSelector", c.level);
+    RunFrames(1);
+    // A point of button 0's face clear of its number and lock marker.
+    fw::Vec3 button = engine_->Find("0")->transform().position();
+    fw::Vec3 at = fw::Camera::RequireMain().WorldToScreenPoint(button + fw::Vec3{0.6f, 0.6f, 0});
+    fw::PixelImage img = Draw();
+    EXPECT_TRUE(Near(img, static_cast<int>(at.x), static_cast<int>(at.y), c.face));
+  }
+}
+
+}  // namespace
