@@ -6,6 +6,7 @@
 //
 // A script is: press at P; release after the hold H; press again T after the
 // release (the tuck); release it after the tuck length L.
+#include <fmt/format.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -56,7 +56,8 @@ constexpr const char* kUsage =
     "  --seconds S          real seconds an attempt may take before it is undecided (default 16)\n"
     "  --jobs N             worker processes (default: one per core)\n"
     "  --assets DIR         assets folder (default the shipped assets)\n"
-    "  --svg FILE           picture of the outcome; with --all, FILE gets _NN before its extension\n"
+    "  --svg FILE           picture of the outcome; with --all, FILE gets _NN before its "
+    "extension\n"
     "  --axes X,Y           the picture's axes among hold, tuck, length (default length,tuck)\n"
     "  --fixtures DIR       write one winning script per level to DIR/level_NN.txt\n"
     "  --list               every attempt's outcome and clean landing, not only the wins\n"
@@ -129,7 +130,8 @@ Options ParseOptions(int argc, char** argv) {
       o.all = true;
     } else if (flag == "--level") {
       double v = ParseDouble(value(), flag);
-      if (v < 0 || v != std::floor(v) || v > 10000) throw UsageError("--level expects 0, 1, 2, ...");
+      if (v < 0 || v != std::floor(v) || v > 10000)
+        throw UsageError("--level expects 0, 1, 2, ...");
       o.level = static_cast<int>(v);
       levelGiven = true;
     } else if (flag == "--press") {
@@ -319,7 +321,8 @@ void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Resu
   int nx = g.Count(o.xAxis), ny = g.Count(o.yAxis);
   std::vector<Tally> cells(static_cast<size_t>(nx * ny));
   for (int i = 0; i < g.Size(); ++i)
-    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(results[i].outcome);
+    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(
+        results[i].outcome);
   constexpr int kCell = 24, kLeft = 70, kTop = 40, kBottom = 50;
   int width = kLeft + nx * kCell + 20, height = kTop + ny * kCell + kBottom;
   std::string svg = fmt::format(
@@ -345,13 +348,14 @@ void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Resu
                        kTop + y * kCell + kCell / 2 + 4, o.axes[o.yAxis].At(y));
   }
   for (int x = 0; x < nx; ++x)
-    svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{:.2f}</text>\n",
-                       kLeft + x * kCell + kCell / 2, kTop + ny * kCell + 14, o.axes[o.xAxis].At(x));
+    svg +=
+        fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{:.2f}</text>\n",
+                    kLeft + x * kCell + kCell / 2, kTop + ny * kCell + 14, o.axes[o.xAxis].At(x));
   svg += fmt::format(
       "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{} (s)</text>\n<text x=\"14\" y=\"{}\" "
       "transform=\"rotate(-90 14 {})\" text-anchor=\"middle\">{} (s)</text>\n</svg>\n",
-      kLeft + nx * kCell / 2, kTop + ny * kCell + 34, kAxisNames[o.xAxis],
-      kTop + ny * kCell / 2, kTop + ny * kCell / 2, kAxisNames[o.yAxis]);
+      kLeft + nx * kCell / 2, kTop + ny * kCell + 34, kAxisNames[o.xAxis], kTop + ny * kCell / 2,
+      kTop + ny * kCell / 2, kAxisNames[o.yAxis]);
   fs::path path = SvgPath(o, level);
   std::ofstream out(path);
   out << svg;

@@ -34,6 +34,7 @@ EngineConfig ConfigFrom(const Options& o) {
   c.assets = o.assets;
   c.dataDir = o.dataDir;
   c.tracePath = o.traceFile;
+  c.remoteConfig = o.remoteConfig;
   c.headless = false;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;

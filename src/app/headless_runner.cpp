@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
+#include "platform/render/screenshot.h"
 
 namespace fw::app {
 
@@ -84,6 +85,8 @@ int RunHeadless(const Options& o) {
 
   std::unique_ptr<Engine> engine = StartEngine(o);
   ApplyFlags(*engine, o);
+  HeadlessScreenshots shots(o.screenshots, o.assets, engine->config().screenWidth,
+                            engine->config().screenHeight);
   try {
     engine->LoadSceneNow(o.scene);
   } catch (const std::exception& e) {
@@ -93,8 +96,10 @@ int RunHeadless(const Options& o) {
   for (int frame = 1; frame <= o.frames; ++frame) {
     if (script && !script->Play(*engine, frame)) break;
     engine->RunFrame(FrameRealTime(frame));  // a paused engine only lets the clock tick
+    shots.AfterFrame(*engine, FrameRealTime(frame));
     if (engine->quitRequested()) break;
   }
+  shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
   return 0;

@@ -1,12 +1,12 @@
 // The `fennwick` executable: parses the command line, registers the component
-// types, and runs the game. The desktop window comes later; until then every
-// run is headless.
+// types, and runs the game in a window or headless.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "app/desktop_runner.h"
 #include "app/headless_runner.h"
 #include "app/options.h"
 #include "app/test_ticker.h"
@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     }
     ApplyTimeZone(options);
     RegisterComponents();
-    if (!options.headless)
-      std::fputs("fennwick: the desktop window is not built yet; running headless\n", stderr);
+    if (!options.headless) return RunDesktop(options, options.screenshots);
     return RunHeadless(options);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "fennwick: %s\n%s", e.what(), Usage());

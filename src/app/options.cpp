@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  --assets DIR                scenes, templates and resources (default the shipped assets)\n"
     "  --input FILE                scripted input, one '<real-seconds> <action> [args]' a line\n"
     "  --trace FILE                write the run's trace, one JSON object a line\n"
+    "  --screenshot SECONDS FILE   write a PNG of the frame at that real time (repeatable)\n"
     "  --remote-config FILE        remote configuration values (JSON object), instead of\n"
     "                              remote-config.json in the data folder\n"
     "  --watch OBJECT/PATH:Component.field   trace each change of a field (repeatable)\n"
@@ -152,6 +153,16 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.inputFile = in.Value(flag);
     } else if (flag == "--trace") {
       o.traceFile = in.Value(flag);
+    } else if (flag == "--screenshot") {
+      const std::string& when = in.Value(flag);
+      auto at = ParseNumber<double>(when);
+      if (!at || !std::isfinite(*at) || *at < 0)
+        throw UsageError(fmt::format("--screenshot expects SECONDS FILE, got \"{}\"", when));
+      std::filesystem::path file = in.Value(flag);
+      std::error_code ec;
+      if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec))
+        throw UsageError(fmt::format("--screenshot: no folder \"{}\"", file.parent_path().string()));
+      o.screenshots.push_back({*at, file});
     } else if (flag == "--remote-config") {
       o.remoteConfig = in.Value(flag);
       if (!std::filesystem::is_regular_file(o.remoteConfig))
@@ -189,8 +200,9 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
   }
   if (o.help) return o;
   if (seconds && frames) throw UsageError("give --seconds or --frames, not both");
-  if (!seconds && !frames) throw UsageError("a run needs --seconds S or --frames N");
-  o.frames = seconds ? *seconds : *frames;
+  // A window runs until it is closed; a headless run needs a length.
+  if (!seconds && !frames && o.headless) throw UsageError("a run needs --seconds S or --frames N");
+  o.frames = seconds ? *seconds : (frames ? *frames : 0);
   if (o.dataDir.empty()) o.dataDir = DefaultDataDir(getEnv);
   return o;
 }

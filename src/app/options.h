@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/screenshot.h"
+
 namespace fw::app {
 
 // A wrong argument or input script: one line for stderr; the program exits 2.
@@ -35,6 +37,7 @@ struct Options {
   std::filesystem::path assets;
   std::filesystem::path inputFile;  // empty: no script
   std::filesystem::path traceFile;  // empty: no trace
+  std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
   std::filesystem::path remoteConfig;  // empty: remote-config.json in the data folder
   std::vector<std::string> watches;
   std::vector<PrefSetting> prefs;

@@ -172,7 +172,8 @@ void CharacterScroller::UnlockButton() {
 void CharacterScroller::SelectButton() {
   Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
   sound.PlaySound(sound.button, true, 1);
-  CharacterManager::Instance()->SetCurrentCharacterIndex(CurrentCharacterOf().characterSequenceNumber);
+  CharacterManager::Instance()->SetCurrentCharacterIndex(
+      CurrentCharacterOf().characterSequenceNumber);
   Exit();
 }
 
@@ -234,8 +235,8 @@ void CharacterScroller::StopRotateCurrentCharacter(bool resetRotation) {
 fw::Routine CharacterScroller::CRRotateCharacter(fw::Handle<fw::Transform> charTf) {
   while (true) {
     fw::Transform& tf = *charTf;
-    tf.SetRotation(tf.rotation() * fw::Quat::AngleAxis(rotateSpeed * fw::Time::deltaTime(),
-                                                        fw::Vec3::up()));
+    tf.SetRotation(tf.rotation() *
+                   fw::Quat::AngleAxis(rotateSpeed * fw::Time::deltaTime(), fw::Vec3::up()));
     co_await fw::NextFrame{};
   }
 }

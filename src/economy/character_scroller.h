@@ -25,12 +25,12 @@ class CharacterScroller : public fw::Component {
 
   float minScale = 1;
   float maxScale = 1.5f;
-  float characterSpace = 3;     // world units between neighbours along x
-  float moveForwardAmount = 2;  // world +z of a centred figure
-  float swipeThresholdX = 5;    // pixels: smallest sideways travel that scrolls
-  float swipeThresholdY = 30;   // pixels: largest vertical travel that still scrolls
-  float rotateSpeed = 30;       // degrees per second
-  float snapTime = 0.3f;        // seconds of the glide onto the centre
+  float characterSpace = 3;      // world units between neighbours along x
+  float moveForwardAmount = 2;   // world +z of a centred figure
+  float swipeThresholdX = 5;     // pixels: smallest sideways travel that scrolls
+  float swipeThresholdY = 30;    // pixels: largest vertical travel that still scrolls
+  float rotateSpeed = 30;        // degrees per second
+  float snapTime = 0.3f;         // seconds of the glide onto the centre
   float resetRotateSpeed = 180;  // degrees per second
   float scrollSpeedFactor = 0.25f;
   fw::Vec3 centerPoint;

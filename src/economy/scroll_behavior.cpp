@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int kPointer = 0;
-constexpr float kDepth = 0.3f;        // world units in front of the camera
+constexpr float kDepth = 0.3f;          // world units in front of the camera
 constexpr float kSameDelta = 0.00001f;  // pixels: a drag that has not changed
 
 }  // namespace

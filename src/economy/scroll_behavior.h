@@ -16,9 +16,9 @@ class ScrollBehavior : public fw::Component {
   // Scene fields: referenceCamera, isXAxisEnabled, isYAxisEnabled, precision.
   static void Describe(fw::TypeBuilder<ScrollBehavior>& t);
 
-  fw::Vec3 startPosition;        // the object's world position when the press began
-  fw::Vec3 scrollStartPosition;  // pixels: the pointer then
-  std::optional<fw::Vec3> lastDelta;  // kept across presses
+  fw::Vec3 startPosition;                  // the object's world position when the press began
+  fw::Vec3 scrollStartPosition;            // pixels: the pointer then
+  std::optional<fw::Vec3> lastDelta;       // kept across presses
   fw::Handle<fw::Camera> referenceCamera;  // else a Camera on this object, else the main one
   bool isXAxisEnabled = false;
   bool isYAxisEnabled = true;

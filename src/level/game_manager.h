@@ -22,8 +22,8 @@ class GameManager : public fw::Component {
   // The registered controller; empty when its scene is gone.
   static inline fw::Shared<fw::Handle<GameManager>> instance{};
 
-  int CurrentLevel = 0;             // the level being played (stored "SelectedLevel", clamped)
-  std::vector<fw::Prefab> Level;    // one template per level
+  int CurrentLevel = 0;           // the level being played (stored "SelectedLevel", clamped)
+  std::vector<fw::Prefab> Level;  // one template per level
   fw::Handle<fw::GameObject> MainPlayer;
   fw::Handle<fw::GameObject> SpawnPoint;  // found at start by its tag
   fw::Handle<fw::VirtualCamera> vcam2;    // frames the target zone during the introduction

@@ -133,12 +133,11 @@ TEST_P(WinTest, StoresProgressThenLeavesForTheWinScene) {
   EXPECT_EQ(engine_->activeSceneName(), "GameWin");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, WinTest,
-    ::testing::Values(WinCase{"HighestLevelUnlocksTheNext", 1, 1, 0, 2},
-                      WinCase{"OlderLevelUnlocksNothing", 2, 0, 1, 2},
-                      WinCase{"LevelAheadOfTheStoredOneRaisesIt", 0, 2, 3, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, WinTest,
+                         ::testing::Values(WinCase{"HighestLevelUnlocksTheNext", 1, 1, 0, 2},
+                                           WinCase{"OlderLevelUnlocksNothing", 2, 0, 1, 2},
+                                           WinCase{"LevelAheadOfTheStoredOneRaisesIt", 0, 2, 3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, LossShowsTheLoseScreenAfterOneAndAHalfGameSeconds) {
   Open("Game");

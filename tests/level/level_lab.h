@@ -83,7 +83,9 @@ class LevelLab : public ::testing::Test {
     if (!o) throw std::runtime_error("no active object " + path);
     return *o;
   }
-  RecordingAdsManager& Ads() { return dynamic_cast<RecordingAdsManager&>(**BaseAdsManager::INSTANCE); }
+  RecordingAdsManager& Ads() {
+    return dynamic_cast<RecordingAdsManager&>(**BaseAdsManager::INSTANCE);
+  }
 
   std::vector<nlohmann::json> Trace(const std::string& kind = {}) {
     engine_->trace().Flush();

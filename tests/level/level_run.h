@@ -22,10 +22,10 @@ class LevelRun {
   LevelRun(int level, const std::string& script, double seconds,
            const std::vector<std::string>& extra = {}) {
     std::ofstream(dir_.path() / "input.txt") << script;
-    std::string cmd = std::string(FW_BINARY) + " --headless --scene Game --seconds " +
-                      std::to_string(seconds) + " --set-pref SelectedLevel=" +
-                      std::to_string(level) + " --data-dir " + Path("data") + " --input " +
-                      Path("input.txt") + " --trace " + Path("trace.jsonl");
+    std::string cmd =
+        std::string(FW_BINARY) + " --headless --scene Game --seconds " + std::to_string(seconds) +
+        " --set-pref SelectedLevel=" + std::to_string(level) + " --data-dir " + Path("data") +
+        " --input " + Path("input.txt") + " --trace " + Path("trace.jsonl");
     for (const std::string& e : extra) cmd += " '" + e + "'";
     cmd += " >" + Path("out.txt") + " 2>&1 </dev/null";
     int rc = std::system(cmd.c_str());
@@ -62,7 +62,9 @@ class LevelRun {
   }
 
  private:
-  std::string Path(const std::string& name) const { return "'" + (dir_.path() / name).string() + "'"; }
+  std::string Path(const std::string& name) const {
+    return "'" + (dir_.path() / name).string() + "'";
+  }
 
   TempDir dir_;
   int status_ = -1;

@@ -1,9 +1,8 @@
 // A level played in the fennwick binary from its trace: the win of a winning
 // script, the order of events of a crash up to the lose screen and its restart
 // button, and the action button's dead first four seconds.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>

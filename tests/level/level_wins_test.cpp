@@ -1,9 +1,8 @@
 // Every level of the shipped "Game" scene can be won: its winning script from
 // the level lab (tests/fixtures/wins/level_NN.txt) replays to the win scene in
 // the fennwick binary, and holding the squat forever wins none of them.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

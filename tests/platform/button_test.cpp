@@ -113,8 +113,10 @@ TEST_F(ButtonTest, BadBindingsAreRejectedAtLoad) {
       {R"([{"target": {"ref": "Probe:ClickProbe"}, "method": "Reload"}])",
        R"("Reload" is not an operation of ClickProbe (it has: Ping, Pong))"},
       {R"([{"target": {"ref": "Probe"}, "method": "Ping"}])", "a click target names its component"},
-      {R"([{"target": {"ref": "Nobody:ClickProbe"}, "method": "Ping"}])", "no object at \"Nobody\""},
-      {R"([{"target": {"ref": "Probe:Button"}, "method": "Ping"}])", "no Button on \"Probe:Button\""},
+      {R"([{"target": {"ref": "Nobody:ClickProbe"}, "method": "Ping"}])",
+       "no object at \"Nobody\""},
+      {R"([{"target": {"ref": "Probe:Button"}, "method": "Ping"}])",
+       "no Button on \"Probe:Button\""},
       {R"([{"target": {"ref": "Probe:ClickProbe"}}])", "expected {\"target\""},
   };
   for (const Case& c : cases) {

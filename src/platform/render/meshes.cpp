@@ -55,6 +55,18 @@ void Cap(std::vector<std::pair<float, float>>& profile, float radius, float cent
   }
 }
 
+// Turns every triangle of a convex shape around its origin to face outward
+// (counter-clockwise seen from outside), so its outline can cull front faces.
+std::vector<float> Outward(std::vector<float> v) {
+  for (size_t i = 0; i + 8 < v.size(); i += 9) {
+    Vec3 a{v[i], v[i + 1], v[i + 2]}, b{v[i + 3], v[i + 4], v[i + 5]},
+        c{v[i + 6], v[i + 7], v[i + 8]};
+    if (Dot(Cross(b - a, c - a), a + b + c) < 0)
+      for (int k = 0; k < 3; ++k) std::swap(v[i + 3 + k], v[i + 6 + k]);
+  }
+  return v;
+}
+
 }  // namespace
 
 std::vector<float> Box() {
@@ -68,7 +80,7 @@ std::vector<float> Box() {
   Quad(v, c[1], c[2], c[6], c[5]);  // +X
   Quad(v, c[3], c[7], c[6], c[2]);  // +Y
   Quad(v, c[0], c[1], c[5], c[4]);  // -Y
-  return v;
+  return Outward(v);
 }
 
 std::vector<float> Sphere() {
@@ -78,11 +90,11 @@ std::vector<float> Sphere() {
     profile.emplace_back(0.5f * std::cos(angle), 0.5f * std::sin(angle));
   }
   profile.front().first = profile.back().first = 0;
-  return Lathe(profile);
+  return Outward(Lathe(profile));
 }
 
 std::vector<float> Cylinder() {
-  return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}});
+  return Outward(Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}));
 }
 
 std::vector<float> Plane() {
@@ -97,7 +109,7 @@ std::vector<float> Capsule(float radius, float height) {
   Cap(profile, radius, -body, false);
   Cap(profile, radius, body, true);
   profile.front().first = profile.back().first = 0;
-  return Lathe(profile);
+  return Outward(Lathe(profile));
 }
 
 }  // namespace fw::meshes

@@ -1,5 +1,5 @@
 // Geometry of the primitives as triangle lists of positions (three floats a
-// vertex; drawn without face culling). Unit shapes fit the cube
+// vertex; closed shapes counter-clockwise seen from outside). Unit shapes fit the cube
 // [-0.5, 0.5]^3 and are sized by scaling; the capsule is built to its size, as
 // scaling would squash its round ends.
 #pragma once

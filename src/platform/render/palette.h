@@ -1,6 +1,7 @@
 // The colours the renderer itself uses (docs/visual-style.md lists the whole
 // palette that scene data uses): the default sky, the lights, and how much
-// darker a raised control's shadow is, and how a button that is off looks.
+// darker a raised control's shadow and a shape's outline are, and how a button
+// that is off looks.
 #pragma once
 
 #include "platform/math.h"
@@ -12,7 +13,9 @@ constexpr Color kSkyBottom{0.910f, 0.965f, 1.0f, 1};  // #e8f6ff
 constexpr Vec3 kSkyLight{0.70f, 0.73f, 0.78f};        // ambient from above, cool
 constexpr Vec3 kGroundLight{0.46f, 0.43f, 0.40f};     // ambient from below, warm
 constexpr Vec3 kSunLight{0.45f, 0.43f, 0.40f};        // the key light, from behind the camera
-constexpr float kShadowShade = 0.62f;                 // a raised control's shadow: colour x this
+constexpr float kOutlineWidth = 0.015f;   // world units: the dark rim around solid shapes
+constexpr float kOutlineShade = 0.45f;    // its colour: the shape's x this
+constexpr float kShadowShade = 0.62f;     // a raised control's shadow: colour x this
 constexpr float kDisabledGreying = 0.7f;  // a non-interactable button: this far toward grey
 constexpr float kDisabledAlpha = 0.6f;    // and this opaque
 

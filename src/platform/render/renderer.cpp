@@ -269,8 +269,11 @@ struct Renderer::Impl {
   GLuint TextureOf(const std::shared_ptr<const Sprite>& s);
   GLuint TextureOf(const std::shared_ptr<const Font>& f);
   void ForgetExpiredTextures();
+  const GpuMesh& Capsule(float radius, float height);
   const GpuMesh& MeshFor(const MeshRenderer& r);
-  Mat4 ShapeMatrix(const MeshRenderer& r) const;
+  Mat4 ShapeMatrix(const MeshRenderer& r, float grow = 0) const;
+  void DrawMesh(const MeshRenderer& r);
+  void DrawOutline(const MeshRenderer& r);
   void DrawQuads(const std::vector<QuadVertex>& vertices);
 
   void DrawSky(Engine& engine);
@@ -361,16 +364,21 @@ GLuint Renderer::Impl::TextureOf(const std::shared_ptr<const Font>& f) {
   return id;
 }
 
-const GpuMesh& Renderer::Impl::MeshFor(const MeshRenderer& r) {
-  if (r.mesh != PrimitiveMesh::Capsule) return unitMeshes[r.mesh];
-  std::pair<float, float> key{r.size.x / 2, r.size.y};
+const GpuMesh& Renderer::Impl::Capsule(float radius, float height) {
+  std::pair<float, float> key{radius, height};
   auto it = capsules.find(key);
   if (it == capsules.end())
-    it = capsules.emplace(key, UploadMesh(meshes::Capsule(key.first, key.second))).first;
+    it = capsules.emplace(key, UploadMesh(meshes::Capsule(radius, height))).first;
   return it->second;
 }
 
-Mat4 Renderer::Impl::ShapeMatrix(const MeshRenderer& r) const {
+const GpuMesh& Renderer::Impl::MeshFor(const MeshRenderer& r) {
+  if (r.mesh != PrimitiveMesh::Capsule) return unitMeshes[r.mesh];
+  return Capsule(r.size.x / 2, r.size.y);
+}
+
+// `grow`: world units added on every side (for the outline).
+Mat4 Renderer::Impl::ShapeMatrix(const MeshRenderer& r, float grow) const {
   Mat4 m = WorldMatrix(r.transform()) * Translation(r.center);
   switch (r.mesh) {
     case PrimitiveMesh::Capsule:
@@ -378,8 +386,31 @@ Mat4 Renderer::Impl::ShapeMatrix(const MeshRenderer& r) const {
     case PrimitiveMesh::Plane:
       return m * Scaling({r.size.x, 1, r.size.z});
     default:
-      return m * Scaling(r.size);
+      return m * Scaling(r.size + Vec3{2, 2, 2} * grow);
   }
+}
+
+void Renderer::Impl::DrawMesh(const MeshRenderer& r) {
+  const GpuMesh& m = MeshFor(r);
+  mesh.Set("uModel", ShapeMatrix(r));
+  mesh.Set("uColor", r.color);
+  mesh.Set("uLit", 1.0f);
+  glBindVertexArray(m.vao);
+  glDrawArrays(GL_TRIANGLES, 0, m.count);
+}
+
+// The shape grown a little and drawn dark with its front faces culled: only a
+// rim around the silhouette shows, which keeps touching parts apart.
+void Renderer::Impl::DrawOutline(const MeshRenderer& r) {
+  if (r.mesh == PrimitiveMesh::Plane) return;
+  const float w = palette::kOutlineWidth;
+  const GpuMesh& m = r.mesh == PrimitiveMesh::Capsule ? Capsule(r.size.x / 2 + w, r.size.y + 2 * w)
+                                                      : unitMeshes[r.mesh];
+  mesh.Set("uModel", ShapeMatrix(r, w));
+  mesh.Set("uColor", Shade(r.color, palette::kOutlineShade));
+  mesh.Set("uLit", 0.0f);
+  glBindVertexArray(m.vao);
+  glDrawArrays(GL_TRIANGLES, 0, m.count);
 }
 
 void Renderer::Impl::DrawQuads(const std::vector<QuadVertex>& vertices) {
@@ -430,22 +461,23 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   mesh.Set("uSunLight", palette::kSunLight);
   mesh.Set("uEye", eye);
   mesh.Set("uTint", tint);
+  std::vector<const MeshRenderer*> solid;
   for (Component* c : engine.liveComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-      if (r->color.a < 1) {
+      if (r->color.a < 1)
         later.push_back({Distance(eye, r->transform().position()), c});
-        continue;
-      }
-      const GpuMesh& m = MeshFor(*r);
-      mesh.Set("uModel", ShapeMatrix(*r));
-      mesh.Set("uColor", r->color);
-      glBindVertexArray(m.vao);
-      glDrawArrays(GL_TRIANGLES, 0, m.count);
+      else
+        solid.push_back(r);
     } else if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c)) {
       later.push_back({Distance(eye, c->transform().position()), c});
     }
   }
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  for (const MeshRenderer* r : solid) DrawOutline(*r);
+  glDisable(GL_CULL_FACE);
+  for (const MeshRenderer* r : solid) DrawMesh(*r);
   // Far to near, drawn over what is behind them without hiding each other.
   std::stable_sort(later.begin(), later.end(), [](const Transparent& a, const Transparent& b) {
     return a.distance > b.distance;
@@ -454,11 +486,7 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   for (const Transparent& t : later) {
     if (auto* r = dynamic_cast<MeshRenderer*>(t.c)) {
       mesh.Use();
-      const GpuMesh& m = MeshFor(*r);
-      mesh.Set("uModel", ShapeMatrix(*r));
-      mesh.Set("uColor", r->color);
-      glBindVertexArray(m.vao);
-      glDrawArrays(GL_TRIANGLES, 0, m.count);
+      DrawMesh(*r);
     } else if (auto* s = dynamic_cast<SpriteRenderer*>(t.c)) {
       DrawSprite(*s, viewProj);
     } else {

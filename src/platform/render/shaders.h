@@ -35,12 +35,13 @@ uniform vec3 uSkyLight;    // ambient from above
 uniform vec3 uGroundLight; // ambient from below
 uniform vec3 uSunLight;
 uniform vec3 uEye;
+uniform float uLit;  // 0: the plain colour (outlines)
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
   if (dot(n, uEye - vWorld) < 0.0) n = -n;
   vec3 ambient = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
-  vec3 light = ambient + uSunLight * max(dot(n, uLightDir), 0.0);
+  vec3 light = mix(vec3(1.0), ambient + uSunLight * max(dot(n, uLightDir), 0.0), uLit);
   fragColor = vec4(Colorize(uColor.rgb * light), uColor.a);
 }
 )";

@@ -30,9 +30,9 @@ void FieldTraits<ButtonCall>::Read(const Json& v, ButtonCall& out, const LoadCon
 
 Json FieldTraits<ButtonCall>::Show(const ButtonCall& call) {
   Component* c = call.target.get();
-  return Json{{"target", c ? Json(c->gameObject().path() + ":" + std::string(c->TypeName()))
-                           : Json()},
-              {"method", call.operation ? Json(call.operation->name) : Json()}};
+  return Json{
+      {"target", c ? Json(c->gameObject().path() + ":" + std::string(c->TypeName())) : Json()},
+      {"method", call.operation ? Json(call.operation->name) : Json()}};
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
