@@ -115,6 +115,8 @@ struct Attempt {
   double stepFrameSeconds = 0,
          plainFrameSeconds = 0;   // mean CPU time of frames with and without a step
   double allocationsPerStep = 0;  // while playing
+  // Steps in play, and those whose frame allocated more than a frame without a step does.
+  long steps = 0, allocatingSteps = 0;
   bool won = false;
 };
 
@@ -128,6 +130,7 @@ Attempt PlayAttempt(const std::string& scriptText) {
   double stepTime = 0, plainTime = 0;
   long stepFrames = 0, plainFrames = 0, steps = 0;
   long long stepAllocs = 0, plainAllocs = 0;
+  std::vector<long long> stepFrameAllocs;
   for (int frame = 1; frame <= 60 * 30 && engine->activeSceneName() == "Game"; ++frame) {
     script.Play(*engine, frame);
     GameManager* gm = GameManager::instance->get();
@@ -142,6 +145,7 @@ Attempt PlayAttempt(const std::string& scriptText) {
     if (!playing) continue;
     (ran > 0 ? stepTime : plainTime) += spent;
     (ran > 0 ? stepAllocs : plainAllocs) += gAllocations - allocs;
+    if (ran > 0) stepFrameAllocs.push_back(gAllocations - allocs);
     (ran > 0 ? stepFrames : plainFrames) += 1;
     steps += ran;
   }
@@ -154,6 +158,9 @@ Attempt PlayAttempt(const std::string& scriptText) {
   a.allocationsPerStep =
       (static_cast<double>(stepAllocs) - plainAllocsPerFrame * static_cast<double>(stepFrames)) /
       static_cast<double>(std::max(1L, steps));
+  a.steps = steps;
+  for (long long n : stepFrameAllocs)
+    a.allocatingSteps += static_cast<double>(n) > plainAllocsPerFrame;
   return a;
 }
 
@@ -327,6 +334,7 @@ int main() {
   }
 
   std::vector<double> rates, stepFrames, plainFrames, allocs, plainSteps;
+  Attempt last;
   for (int i = 0; i < kAttempts; ++i) {
     Attempt a = PlayAttempt(text.str());
     if (!a.won) {
@@ -338,6 +346,7 @@ int main() {
     plainFrames.push_back(a.plainFrameSeconds);
     allocs.push_back(a.allocationsPerStep);
     plainSteps.push_back(PlainStepSeconds());
+    last = a;
     std::printf("attempt %d: %.2f game s in %.3f CPU s\n", i + 1, a.gameSeconds, a.cpuSeconds);
   }
   double rate = Median(rates), plainStep = Median(plainSteps);
@@ -347,6 +356,10 @@ int main() {
   std::printf("plain Bullet step of the same bodies: %.1f us\n", plainStep * 1e6);
   std::printf("scene frame with a step: %.1f us, without: %.1f us\n", Median(stepFrames) * 1e6,
               Median(plainFrames) * 1e6);
+  // What allocates in play comes in bursts: the take-off and thud effects, log
+  // lines, and Bullet's caches the first time two bodies touch.
+  std::printf("steps in play whose frame allocated: %ld of %ld\n", last.allocatingSteps,
+              last.steps);
   std::printf("level game-s per CPU-s: %.1f\n", rate);
   std::printf("raw physics bound: %.1f\n", bound);
   std::printf("fraction of bound: %.2f\n", rate / bound);

@@ -6,8 +6,10 @@
 //
 // A script is: press at P; release after the hold H; press again T after the
 // release (the tuck); release it after the tuck length L.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/input_script.h"
@@ -34,6 +35,7 @@
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
+#include "platform/trace.h"
 #include "player/player_bf.h"
 
 namespace {
@@ -247,6 +249,70 @@ struct Job {
   Attempt attempt;
 };
 
+// Runs `work` in a child process (the parent never creates an engine: a fork
+// must not copy the audio thread's locks) whose text output comes back here.
+template <class F>
+std::string InChild(F&& work) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(fds[0]);
+    std::string out = work();
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the level check stopped abnormally");
+  return out;
+}
+
+// Opens every level once and returns the first error its scene reports, so that
+// a broken level is one message instead of one per attempt.
+std::string CheckLevels(const Options& o, const std::vector<int>& levels) {
+  return InChild([&] {
+    char dir[] = "/tmp/fennwick-lab-XXXXXX";
+    if (!mkdtemp(dir)) return std::string("cannot make a temporary folder");
+    std::string error;
+    for (int level : levels) {
+      fw::EngineConfig config;
+      config.assets = o.assets;
+      config.tracePath = fs::path(dir) / "check.jsonl";
+      {
+        fw::Engine engine(config);
+        fw::Log::SetEnabled(false);
+        engine.prefs().SetInt("SelectedLevel", level);
+        try {
+          engine.LoadSceneNow("Game");
+          for (int frame = 1; frame <= 2; ++frame) engine.RunFrame(fw::app::FrameRealTime(frame));
+        } catch (const std::exception& e) {
+          error = fmt::format("level {}: {}", level, e.what());
+        }
+        engine.trace().Flush();
+      }
+      std::ifstream trace(config.tracePath);
+      for (std::string line; error.empty() && std::getline(trace, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.value("kind", "") == "error")
+          error = fmt::format("level {}: {} {}: {}", level, j.value("object", ""),
+                              j.value("callback", ""), j.value("message", ""));
+      }
+      if (!error.empty()) break;
+    }
+    fs::remove_all(dir);
+    return error;
+  });
+}
+
 // Workers take jobs from a shared counter and write results into shared memory.
 std::vector<Result> RunJobs(const Options& o, const std::vector<Job>& jobs) {
   size_t bytes = sizeof(std::atomic<size_t>) + jobs.size() * sizeof(Result);
@@ -262,13 +328,15 @@ std::vector<Result> RunJobs(const Options& o, const std::vector<Job>& jobs) {
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-      bool reported = false;  // one error line per worker, not one per attempt
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // no orphans when the lab is stopped
+      // The levels were checked: the engine's error lines would repeat per attempt.
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
       for (size_t i; (i = next->fetch_add(1)) < jobs.size();) {
         try {
           results[i] = Play(o, jobs[i].level, ScriptText(o.press, jobs[i].attempt));
-        } catch (const std::exception& e) {
-          if (!std::exchange(reported, true))
-            std::fprintf(stderr, "fennwick-lab: level %d: %s\n", jobs[i].level, e.what());
+        } catch (const std::exception&) {
+          // left as None: the parent counts it as an attempt that failed to run
         }
       }
       _exit(0);
@@ -439,6 +507,10 @@ int Run(const Options& o) {
     for (int n = LevelCount(o), i = 0; i < n; ++i) levels.push_back(i);
   else
     levels.push_back(o.level);
+  if (std::string error = CheckLevels(o, levels); !error.empty()) {
+    fmt::print(stderr, "fennwick-lab: {}\n", error);
+    return 1;
+  }
   std::vector<Job> jobs;
   for (int level : levels)
     for (int i = 0; i < g.Size(); ++i) jobs.push_back({level, g.At(i)});

@@ -161,7 +161,8 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       std::filesystem::path file = in.Value(flag);
       std::error_code ec;
       if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec))
-        throw UsageError(fmt::format("--screenshot: no folder \"{}\"", file.parent_path().string()));
+        throw UsageError(
+            fmt::format("--screenshot: no folder \"{}\"", file.parent_path().string()));
       o.screenshots.push_back({*at, file});
     } else if (flag == "--remote-config") {
       o.remoteConfig = in.Value(flag);

@@ -35,10 +35,10 @@ struct Options {
   int frames = 0;  // from --frames N, or --seconds S as round(S * 60)
   std::filesystem::path dataDir;
   std::filesystem::path assets;
-  std::filesystem::path inputFile;  // empty: no script
-  std::filesystem::path traceFile;  // empty: no trace
+  std::filesystem::path inputFile;             // empty: no script
+  std::filesystem::path traceFile;             // empty: no trace
   std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
-  std::filesystem::path remoteConfig;  // empty: remote-config.json in the data folder
+  std::filesystem::path remoteConfig;          // empty: remote-config.json in the data folder
   std::vector<std::string> watches;
   std::vector<PrefSetting> prefs;
   uint64_t seed = 1;

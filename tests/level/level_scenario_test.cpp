@@ -20,15 +20,18 @@ std::string WinningScript() {
   return s.str();
 }
 
-// A jump without a tuck under-rotates and lands on the back.
-constexpr const char* kCrash = "5.0 down ActionButton\n5.3 up ActionButton\n";
+// A tuck held too long over-rotates the flip: the figure lands on its front.
+constexpr const char* kCrash =
+    "5.0 down ActionButton\n5.3 up ActionButton\n5.55 down ActionButton\n6.35 up ActionButton\n";
 
 TEST(LevelScenarioTest, WinningScriptStoresProgressAndOpensTheWinScene) {
   LevelRun run(0, WinningScript(), 16);
   ASSERT_EQ(run.status(), 0);
   std::vector<nlohmann::json> samples = run.Logs("Land In read Zone");
   ASSERT_EQ(samples.size(), 2u);
-  EXPECT_GT(samples[1]["time"].get<double>() - samples[0]["time"].get<double>(), 2);
+  double spacing = samples[1]["time"].get<double>() - samples[0]["time"].get<double>();
+  EXPECT_GT(spacing, 2 - 1e-6);  // more than 2 s in the zone's float clock
+  EXPECT_LT(spacing, 2.1);
   // "Stars" and "SelectedLevel" with the second sample, "Level" one second later, then the scene.
   std::vector<nlohmann::json> stars = run.Prefs("Stars"), selected = run.Prefs("SelectedLevel");
   ASSERT_EQ(stars.size(), 2u);  // 0 at the start, the count on the win

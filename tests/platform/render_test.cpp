@@ -201,7 +201,8 @@ TEST_F(RenderTest, TheColorizeTintGreysTheWorldButNotTheControls) {
   ExpectColor(grey, 20, 20, {0, 0, 1, 1});
 
   profile->colorize = {255, 255, 255, 128};  // half way
-  const uint8_t* h = Draw().At(cx, cy);
+  fw::PixelImage half = Draw();
+  const uint8_t* h = half.At(cx, cy);
   const uint8_t* c = clear.At(cx, cy);
   EXPECT_NEAR(h[0], (c[0] + g[0]) / 2, 3);
   EXPECT_NEAR(h[2], (c[2] + g[2]) / 2, 3);
