@@ -502,9 +502,13 @@ void RegisterComponents() {
 
 int Run(const Options& o) {
   Grid g{o};
+  int count = LevelCount(o);
+  if (!o.all && o.level >= count)
+    throw UsageError(
+        fmt::format("--level {}: the Game scene has levels 0 to {}", o.level, count - 1));
   std::vector<int> levels;
   if (o.all)
-    for (int n = LevelCount(o), i = 0; i < n; ++i) levels.push_back(i);
+    for (int i = 0; i < count; ++i) levels.push_back(i);
   else
     levels.push_back(o.level);
   if (std::string error = CheckLevels(o, levels); !error.empty()) {
