@@ -44,11 +44,11 @@ EngineConfig ConfigFrom(const Options& o) {
 }
 
 void ApplyFlags(Engine& engine, const Options& o) {
-  for (const std::string& spec : o.watches) {
+  for (const std::string& request : o.watches) {
     try {
-      engine.AddWatch(spec);
+      engine.AddWatch(request);
     } catch (const DataError& e) {
-      throw UsageError(fmt::format("--watch {}: {}", spec, e.message()));
+      throw UsageError(fmt::format("--watch {}: {}", request, e.message()));
     }
   }
   for (const PrefSetting& p : o.prefs) {

@@ -47,11 +47,11 @@ std::unique_ptr<Engine> StartEngine(const Options& o) {
 
 // Watches first: a bad one must stop the run before any preference is written.
 void ApplyFlags(Engine& engine, const Options& o) {
-  for (const std::string& spec : o.watches) {
+  for (const std::string& request : o.watches) {
     try {
-      engine.AddWatch(spec);
+      engine.AddWatch(request);
     } catch (const DataError& e) {
-      throw UsageError(fmt::format("--watch {}: {}", spec, e.message()));
+      throw UsageError(fmt::format("--watch {}: {}", request, e.message()));
     }
   }
   for (const PrefSetting& p : o.prefs) {

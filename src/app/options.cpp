@@ -50,13 +50,13 @@ std::optional<T> ParseNumber(std::string_view text) {
   return value;
 }
 
-PrefSetting ParsePref(const std::string& spec) {
-  auto eq = spec.find('=');
+PrefSetting ParsePref(const std::string& request) {
+  auto eq = request.find('=');
   if (eq == std::string::npos || eq == 0)
-    throw UsageError(fmt::format("--set-pref expects KEY=VALUE, got \"{}\"", spec));
+    throw UsageError(fmt::format("--set-pref expects KEY=VALUE, got \"{}\"", request));
   PrefSetting p;
-  p.key = spec.substr(0, eq);
-  std::string_view value = std::string_view(spec).substr(eq + 1);
+  p.key = request.substr(0, eq);
+  std::string_view value = std::string_view(request).substr(eq + 1);
   p.isFloat = value.find_first_of(".eE") != std::string_view::npos;
   if (p.isFloat) {
     auto f = ParseNumber<float>(value);

@@ -54,7 +54,7 @@ struct Engine::InvokeRecord {
 };
 
 struct Engine::Watch {
-  std::string spec;
+  std::string request;
   std::string objectPath;
   std::string component;
   const FieldInfo* field;
@@ -758,16 +758,16 @@ void Engine::Quit() {
 
 // ---------------------------------------------------------------- watches
 
-void Engine::AddWatch(const std::string& spec) {
-  auto colon = spec.rfind(':');
-  auto dot = spec.find('.', colon == std::string::npos ? 0 : colon);
+void Engine::AddWatch(const std::string& request) {
+  auto colon = request.rfind(':');
+  auto dot = request.find('.', colon == std::string::npos ? 0 : colon);
   if (colon == std::string::npos || dot == std::string::npos || colon == 0)
-    throw DataError("--watch", spec, "", "expected OBJECT/PATH:Component.field");
+    throw DataError("--watch", request, "", "expected OBJECT/PATH:Component.field");
   Watch w;
-  w.spec = spec;
-  w.objectPath = spec.substr(0, colon);
-  w.component = spec.substr(colon + 1, dot - colon - 1);
-  std::string field = spec.substr(dot + 1);
+  w.request = request;
+  w.objectPath = request.substr(0, colon);
+  w.component = request.substr(colon + 1, dot - colon - 1);
+  std::string field = request.substr(dot + 1);
   const TypeInfo* type = ComponentRegistry::Global().Find(w.component);
   if (!type) throw DataError("--watch", w.objectPath, w.component, "unknown component type");
   w.field = type->FindField(field);
@@ -783,7 +783,7 @@ void Engine::CheckWatches() {
     if (w.seen && value == w.last) continue;
     w.seen = true;
     w.last = value;
-    trace_->Write("watch", {{"path", w.spec}, {"value", value}});
+    trace_->Write("watch", {{"path", w.request}, {"value", value}});
   }
 }
 

@@ -197,7 +197,7 @@ class Engine {
   void OnReparented(GameObject& o, bool wasRoot);
   const std::vector<Component*>& liveComponents() const { return components_; }
   // Watches: `--watch OBJECT/PATH:Component.field`. Throws DataError when the path is bad.
-  void AddWatch(const std::string& spec);
+  void AddWatch(const std::string& request);
 
  private:
   struct Slot;
