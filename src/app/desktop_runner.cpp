@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/engine_setup.h"
 #include "app/input_script.h"
 #include "platform/app_info.h"
 #include "platform/engine.h"
@@ -28,36 +29,6 @@ namespace fw::app {
 namespace {
 
 constexpr int kDefaultFrameRate = 60;  // when the game sets none
-
-EngineConfig ConfigFrom(const Options& o) {
-  EngineConfig c;
-  c.assets = o.assets;
-  c.dataDir = o.dataDir;
-  c.tracePath = o.traceFile;
-  c.remoteConfig = o.remoteConfig;
-  c.headless = false;
-  c.seed = o.seed;
-  c.developmentBuild = o.developmentBuild;
-  c.clockStart = o.clock;
-  c.echoLog = true;
-  return c;
-}
-
-void ApplyFlags(Engine& engine, const Options& o) {
-  for (const std::string& request : o.watches) {
-    try {
-      engine.AddWatch(request);
-    } catch (const DataError& e) {
-      throw UsageError(fmt::format("--watch {}: {}", request, e.message()));
-    }
-  }
-  for (const PrefSetting& p : o.prefs) {
-    if (p.isFloat)
-      engine.prefs().SetFloat(p.key, p.floatValue);
-    else
-      engine.prefs().SetInt(p.key, p.intValue);
-  }
-}
 
 // The portrait reference size, shrunk to fit the display's usable area.
 void FitToDisplay(int& width, int& height) {
@@ -240,7 +211,7 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
     return 1;
   }
 
-  EngineConfig config = ConfigFrom(o);
+  EngineConfig config = ConfigFrom(o, false);
   config.screenWidth = window->width();
   config.screenHeight = window->height();
   std::unique_ptr<Engine> engine;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/engine_setup.h"
 #include "app/input_script.h"
 #include "platform/app_info.h"
 #include "platform/engine.h"
@@ -21,44 +22,11 @@ namespace fw::app {
 
 namespace {
 
-EngineConfig ConfigFrom(const Options& o) {
-  EngineConfig c;
-  c.assets = o.assets;
-  c.dataDir = o.dataDir;
-  c.tracePath = o.traceFile;
-  c.remoteConfig = o.remoteConfig;
-  c.headless = true;
-  c.seed = o.seed;
-  c.developmentBuild = o.developmentBuild;
-  c.deviceModel = o.deviceModel;
-  c.reachability = o.reachability;
-  c.clockStart = o.clock;
-  c.echoLog = true;
-  return c;
-}
-
 std::unique_ptr<Engine> StartEngine(const Options& o) {
   try {
-    return std::make_unique<Engine>(ConfigFrom(o));
+    return std::make_unique<Engine>(ConfigFrom(o, true));
   } catch (const std::exception& e) {
     throw UsageError(e.what());  // the trace file could not be made
-  }
-}
-
-// Watches first: a bad one must stop the run before any preference is written.
-void ApplyFlags(Engine& engine, const Options& o) {
-  for (const std::string& request : o.watches) {
-    try {
-      engine.AddWatch(request);
-    } catch (const DataError& e) {
-      throw UsageError(fmt::format("--watch {}: {}", request, e.message()));
-    }
-  }
-  for (const PrefSetting& p : o.prefs) {
-    if (p.isFloat)
-      engine.prefs().SetFloat(p.key, p.floatValue);
-    else
-      engine.prefs().SetInt(p.key, p.intValue);
   }
 }
 

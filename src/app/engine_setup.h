@@ -1,0 +1,14 @@
+// What both runners do with the command line before the first scene: the
+// engine's configuration, then the watches and preferences the flags ask for.
+#pragma once
+
+#include "app/options.h"
+#include "platform/engine.h"
+
+namespace fw::app {
+
+EngineConfig ConfigFrom(const Options& o, bool headless);
+// Watches first: a bad one must stop the run before any preference is written.
+void ApplyFlags(Engine& engine, const Options& o);
+
+}  // namespace fw::app
