@@ -15,8 +15,11 @@ namespace fw {
 void Input::Deliver() {
   down_ = up_ = false;
   keys_.clear();
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-  for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+  std::erase_if(touches_, [](const TrackedTouch& t) { return t.touch.phase == TouchPhase::Ended; });
+  for (TrackedTouch& t : touches_) {
+    t.touch.phase = t.liftedEarly ? TouchPhase::Ended : TouchPhase::Stationary;
+    t.liftedEarly = false;
+  }
 
   std::vector<InputEvent> events;
   events.swap(queued_);
@@ -26,7 +29,7 @@ void Input::Deliver() {
       case InputEvent::Kind::PointerDown: {
         down_ = held_ = true;
         position_ = e.position;
-        touches_.push_back({e.pointerId, e.position, TouchPhase::Began});
+        touches_.push_back({{e.pointerId, e.position, TouchPhase::Began}});
         if (hitTest_) {
           if (GameObject* control = hitTest_(engine_, e.position)) {
             pressedControl_ = control;
@@ -40,21 +43,29 @@ void Input::Deliver() {
         up_ = true;
         held_ = false;
         position_ = e.position;
-        for (Touch& t : touches_)
-          if (t.fingerId == e.pointerId) {
-            t.phase = TouchPhase::Ended;
-            t.position = e.position;
-          }
+        for (TrackedTouch& t : touches_) {
+          if (t.touch.fingerId != e.pointerId || t.touch.phase == TouchPhase::Ended ||
+              t.liftedEarly)
+            continue;
+          t.touch.position = e.position;
+          // A click shorter than a frame still shows its Began; it ends next frame.
+          if (t.touch.phase == TouchPhase::Began)
+            t.liftedEarly = true;
+          else
+            t.touch.phase = TouchPhase::Ended;
+          break;
+        }
         if (GameObject* control = pressedControl_.get()) SendPointer(*control, false, pe);
         pressedControl_ = nullptr;
         break;
       }
       case InputEvent::Kind::PointerMove:
         position_ = e.position;
-        for (Touch& t : touches_)
-          if (t.fingerId == e.pointerId && t.phase != TouchPhase::Ended) {
-            t.phase = TouchPhase::Moved;
-            t.position = e.position;
+        for (TrackedTouch& t : touches_)
+          if (t.touch.fingerId == e.pointerId && t.touch.phase != TouchPhase::Ended &&
+              !t.liftedEarly) {
+            if (t.touch.phase != TouchPhase::Began) t.touch.phase = TouchPhase::Moved;
+            t.touch.position = e.position;
           }
         break;
       case InputEvent::Kind::ControlDown:
@@ -107,7 +118,7 @@ Touch Input::GetTouch(int index) {
   auto& t = Engine::Current().input().touches_;
   if (index < 0 || index >= static_cast<int>(t.size()))
     throw SceneError("touch index " + std::to_string(index) + " out of range");
-  return t[static_cast<size_t>(index)];
+  return t[static_cast<size_t>(index)].touch;
 }
 bool Input::GetKeyDown(const std::string& key) {
   auto& k = Engine::Current().input().keys_;

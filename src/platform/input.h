@@ -67,7 +67,11 @@ class Input {
   std::vector<InputEvent> queued_;
   bool down_ = false, held_ = false, up_ = false;
   Vec2 position_;
-  std::vector<Touch> touches_;
+  struct TrackedTouch {
+    Touch touch;
+    bool liftedEarly = false;  // lifted in the frame it came down: ends next frame
+  };
+  std::vector<TrackedTouch> touches_;
   std::vector<std::string> keys_;
   Handle<GameObject> pressedControl_;  // receives the matching pointer-up
   HitTest hitTest_ = nullptr;

@@ -155,6 +155,24 @@ TEST_F(LevelMapTest, TapOnAnUnlockedButtonStoresItAndOpensTheGame) {
   EXPECT_EQ(Logs(), (std::vector<std::string>{"Something Hit   Level2", "False"}));
 }
 
+TEST_F(LevelMapTest, AClickShorterThanAFrameSelectsToo) {
+  // A quick mouse click, and a finger that slides a little as it lands: both
+  // come down and change within one frame, and the touch still begins there.
+  for (bool lift : {true, false}) {
+    SCOPED_TRACE(lift ? "press and lift" : "press and slide");
+    Launch("LevelSelector", {{"Level", 3}});
+    RunFrames(1);
+    Press(At(2), 0);
+    fw::InputEvent then;
+    then.kind = lift ? fw::InputEvent::Kind::PointerUp : fw::InputEvent::Kind::PointerMove;
+    then.position = ScreenPoint(At(2) + fw::Vec3{0.1f, 0, 0});
+    engine_->input().Queue(then);
+    RunFrames(2);  // the scene opens the frame after the tap
+    EXPECT_EQ(Scenes(), (std::vector<std::string>{"LevelSelector", "Game"}));
+    EXPECT_EQ(fw::Prefs::GetInt("SelectedLevel"), 2);
+  }
+}
+
 TEST_F(LevelMapTest, TapsThatSelectNothing) {
   struct Case {
     const char* name;
