@@ -32,7 +32,8 @@ bool Character::Unlock() {
   if (IsUnlocked()) return true;
   Yarrow::CoinManager& wallet = *Yarrow::CoinManager::Instance();
   if (wallet.Coins() < price) return false;
-  fw::Prefs::SetInt(characterName, kBought, /*saveNow=*/true);
+  // Flag and debit reach the disk in one atomic save: a crash keeps both or neither.
+  fw::Prefs::SetInt(characterName, kBought);
   wallet.RemoveCoins(price, /*saveNow=*/true);
   return true;
 }

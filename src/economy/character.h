@@ -26,6 +26,6 @@ class Character : public fw::Component {
   bool IsUnlocked() const;
   // True when the character is owned, now or already; false, with nothing
   // changed, when the wallet holds less than the price. A purchase saves the
-  // flag and the reduced balance to disk at once.
+  // flag and the reduced balance to disk at once, in one write.
   bool Unlock();
 };

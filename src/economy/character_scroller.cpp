@@ -46,6 +46,7 @@ void CharacterScroller::Describe(fw::TypeBuilder<CharacterScroller>& t) {
       .Field("selectButon", &CharacterScroller::selectButon)
       .Field("unlockButton", &CharacterScroller::unlockButton)
       .Field("lockButton", &CharacterScroller::lockButton)
+      .Field("lockBadge", &CharacterScroller::lockBadge)
       // Run-time state, declared so that testers can watch it.
       .Field("currentCharacter", &CharacterScroller::currentCharacter)
       .Field("lastCurrentCharacter", &CharacterScroller::lastCurrentCharacter)
@@ -77,6 +78,8 @@ void CharacterScroller::BuildRow(int count) {
     Character* c = figure.GetComponent<Character>();
     if (!c) throw fw::SceneError("character template \"" + figure.name() + "\" has no Character");
     c->characterSequenceNumber = i;
+    if (lockBadge && !c->IsUnlocked())
+      engine.Instantiate(lockBadge, &figure.transform()).SetName(kLockBadge);
     listCharacter.emplace_back(&figure);
     fw::Transform& tf = figure.transform();
     tf.SetLocalScale(originalScale);
@@ -165,6 +168,8 @@ void CharacterScroller::UnlockButton() {
   auto* renderer = currentCharacter->GetComponent<fw::MeshRenderer>();
   if (!renderer) throw fw::SceneError("the bought figure has no MeshRenderer");
   renderer->SetColor("_Color", fw::Color::white());  // this instance only
+  if (fw::Transform* badge = currentCharacter->transform().Find(kLockBadge))
+    gameObject().engine().Destroy(badge->gameObject());
   Show(unlockButton->gameObject(), false);
   Show(selectButon->gameObject(), true);
 }

@@ -9,6 +9,7 @@
 #include "platform/fields.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/prefab.h"
 #include "platform/routine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -43,6 +44,10 @@ class CharacterScroller : public fw::Component {
   fw::Handle<fw::Button> selectButon;
   fw::Handle<fw::Button> unlockButton;
   fw::Handle<fw::Button> lockButton;
+  // Placed on each figure not yet owned (named kLockBadge), so a player tells
+  // them apart in the row; removed when the figure is bought. Optional.
+  fw::Prefab lockBadge;
+  static constexpr const char* kLockBadge = "LockBadge";
 
   std::vector<fw::Handle<fw::GameObject>> listCharacter;  // index = characterSequenceNumber
   fw::Handle<fw::GameObject> currentCharacter;

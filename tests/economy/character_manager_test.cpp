@@ -87,7 +87,7 @@ TEST_F(CharacterTest, UnlockBuysOnlyWhatIsAffordableAndNotYetOwned) {
   }
 }
 
-TEST_F(CharacterTest, APurchaseSavesTheFlagAndTheReducedBalanceAtOnce) {
+TEST_F(CharacterTest, APurchaseSavesTheFlagAndTheReducedBalanceInOneWrite) {
   OpenShop(450);
   ASSERT_TRUE(Make("robo").Unlock());
   // On disk before any later frame could save: a restart now sees both.
@@ -98,8 +98,10 @@ TEST_F(CharacterTest, APurchaseSavesTheFlagAndTheReducedBalanceAtOnce) {
   std::vector<nlohmann::json> lines = Trace({"pref"});
   ASSERT_GE(lines.size(), 2u);
   nlohmann::json flag = lines[lines.size() - 2], coins = lines.back();
-  EXPECT_EQ(flag["key"], "ROBO");  // the flag first, then the coins are taken
-  EXPECT_EQ(flag["saved"], true);
+  // The flag first, then the coins are taken, and that save writes both: no
+  // moment on disk holds the flag without the debit.
+  EXPECT_EQ(flag["key"], "ROBO");
+  EXPECT_EQ(flag["saved"], false);
   EXPECT_EQ(coins["key"], CoinManager::PPK_COINS);
   EXPECT_EQ(coins["value"], 150);
   EXPECT_EQ(coins["saved"], true);

@@ -44,6 +44,7 @@ class ShopTest : public EconomyLab {
     }
     for (const char* clip : {"button", "coin", "Shop"})
       WriteToneWav(dir_.path() / "assets" / "audio" / (std::string(clip) + ".wav"), 0.2);
+    WriteAsset("prefabs/badge.json", R"({"name": "Padlock"})");
     WriteScene("Menu", R"({"name": "MenuThing"})");
     WriteShop(list);
   }
@@ -66,7 +67,8 @@ class ShopTest : public EconomyLab {
       {"name": "Shop", "components": [{"type": "CharacterScroller",
           "totalCoins": {"ref": "Panel/Coins"}, "priceText": {"ref": "Panel/Price"},
           "priceImg": {"ref": "Panel/PriceImg"}, "selectButon": {"ref": "Panel/Select"},
-          "unlockButton": {"ref": "Panel/Unlock"}, "lockButton": {"ref": "Panel/Lock"}}]})");
+          "unlockButton": {"ref": "Panel/Unlock"}, "lockButton": {"ref": "Panel/Lock"},
+          "lockBadge": {"asset": "prefabs/badge.json"}}]})");
   }
 
   // A fresh install with `coins` and the chosen index stored, in the shop after its first frame.
@@ -334,6 +336,24 @@ TEST_F(ShopTest, BuyingSpendsSavesWhitensTheFigureAndShowsSelect) {
   // The template keeps its colour: the next visit shows it red again.
   CharacterScroller& again = Open(0, 1);
   EXPECT_EQ(again.listCharacter[1]->GetComponent<MeshRenderer>()->color.g, 0);
+}
+
+TEST_F(ShopTest, FiguresNotOwnedWearTheLockBadgeUntilBought) {
+  auto badged = [](const CharacterScroller& s) {
+    std::vector<int> out;
+    for (size_t i = 0; i < s.listCharacter.size(); ++i)
+      if (s.listCharacter[i]->transform().Find(CharacterScroller::kLockBadge))
+        out.push_back(static_cast<int>(i));
+    return out;
+  };
+  CharacterScroller& s = Open(300, 1);
+  EXPECT_EQ(badged(s), (std::vector<int>{1, 3, 4}));
+  s.UnlockButton();
+  RunFrames(1);
+  EXPECT_EQ(badged(s), (std::vector<int>{3, 4}));
+  engine_->LoadSceneNow("Shop");  // the next visit
+  RunFrames(1);
+  EXPECT_EQ(badged(*engine_->FindObjectOfType<CharacterScroller>()), (std::vector<int>{3, 4}));
 }
 
 TEST_F(ShopTest, APurchaseWithoutEnoughCoinsChangesNothing) {
