@@ -205,9 +205,14 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
     window = GlWindow::Open("Fennwick Flip", width, height);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window holds its own reference
     window->SetVsync(true);
-    renderer = std::make_unique<Renderer>(o.assets);
   } catch (const std::exception& e) {
     fmt::print(stderr, "fennwick: {}; with no display, run with --headless\n", e.what());
+    return 1;
+  }
+  try {
+    renderer = std::make_unique<Renderer>(o.assets);
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "fennwick: {}\n", e.what());  // a missing or broken font
     return 1;
   }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Unsets an environment variable for the test's length.
+// Unsets an environment variable for the test's length, and puts back what was there.
 class UnsetEnv {
  public:
   explicit UnsetEnv(const char* name) : name_(name) {
@@ -20,7 +20,10 @@ class UnsetEnv {
     unsetenv(name);
   }
   ~UnsetEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -41,6 +44,25 @@ TEST(DesktopRunnerTest, WithNoDisplayItSaysSoAndSuggestsHeadless) {
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
   EXPECT_NE(err.find("--headless"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json"));
+}
+
+TEST(DesktopRunnerTest, AMissingFontIsNamedWithoutBlamingTheDisplay) {
+  // The off-screen driver stands in for a display here.
+  UnsetEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  fw::testing::TempDir dir;
+  std::filesystem::copy(FW_SOURCE_ASSETS, dir.path() / "assets",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir.path() / "assets/fonts/DejaVuSans-Bold.ttf");
+  fw::app::Options o;
+  o.assets = dir.path() / "assets";
+  o.dataDir = dir.path() / "data";
+  ::testing::internal::CaptureStderr();
+  int status = fw::app::RunDesktop(o, {});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("DejaVuSans-Bold.ttf"), std::string::npos) << err;
+  EXPECT_EQ(err.find("--headless"), std::string::npos) << err;
 }
 
 }  // namespace
