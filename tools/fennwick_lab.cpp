@@ -201,6 +201,7 @@ std::string ScriptText(double press, const Attempt& a) {
 struct Result {
   Outcome outcome = Outcome::None;
   float landing = NAN;
+  int stars = 0;  // pickups collected by the end of the attempt
 };
 
 float BehindSpawn(const PlayerBF& p, const GameManager& gm) {
@@ -234,6 +235,7 @@ Result Play(const Options& o, int level, const std::string& text) {
     GameManager* gm = GameManager::instance->get();
     if (!gm) break;  // the scene went away without a win
     if (player.nailedIt && std::isnan(r.landing)) r.landing = BehindSpawn(player, *gm);
+    r.stars = gm->Stars;
     if (gm->GameEndWin) r.outcome = Outcome::Win;
     if (gm->GameEnd && !gm->GameEndWin) r.outcome = Outcome::Crash;
     if (r.outcome != Outcome::None) return r;
@@ -480,6 +482,7 @@ void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
                                                      : "undecided";
     fmt::print("  {}: hold {:.2f} tuck {:.2f} length {:.2f}", what, a.t[0], a.t[1], a.t[2]);
     if (!std::isnan(r.landing)) fmt::print(", landed {:.2f} m behind", r.landing);
+    if (r.stars) fmt::print(", {} stars", r.stars);
     fmt::print("\n");
   }
 }

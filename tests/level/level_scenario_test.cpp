@@ -1,6 +1,7 @@
 // A level played in the fennwick binary from its trace: the win of a winning
-// script, the order of events of a crash up to the lose screen and its restart
-// button, and the action button's dead first four seconds.
+// script and of one through the level's pickups, the order of events of a
+// crash up to the lose screen and its restart button, and the action button's
+// dead first four seconds.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 namespace fw::testing {
 namespace {
 
-std::string WinningScript() {
-  std::ifstream in(std::string(FW_TEST_FIXTURES) + "/wins/level_00.txt");
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(FW_TEST_FIXTURES) + "/" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -25,7 +26,7 @@ constexpr const char* kCrash =
     "5.0 down ActionButton\n5.3 up ActionButton\n5.55 down ActionButton\n6.35 up ActionButton\n";
 
 TEST(LevelScenarioTest, WinningScriptStoresProgressAndOpensTheWinScene) {
-  LevelRun run(0, WinningScript(), 16);
+  LevelRun run(0, Fixture("wins/level_00.txt"), 16);
   ASSERT_EQ(run.status(), 0);
   std::vector<nlohmann::json> samples = run.Logs("Land In read Zone");
   ASSERT_EQ(samples.size(), 2u);
@@ -47,6 +48,30 @@ TEST(LevelScenarioTest, WinningScriptStoresProgressAndOpensTheWinScene) {
   std::vector<nlohmann::json> scenes = run.Lines("scene", "name", "GameWin");
   ASSERT_EQ(scenes.size(), 1u);
   EXPECT_EQ(scenes[0]["frame"], level[0]["frame"].get<int>() + 1);
+  EXPECT_TRUE(run.Lines("error").empty());
+}
+
+TEST(LevelScenarioTest, AWinThroughThePickupsPaysAndTheWinScreenRevealsItsStars) {
+  const char* reveal = "StarReveal:starFxController.currentEa";
+  LevelRun run(0, Fixture("pickups/level_00.txt"), 14, {"--watch", reveal});
+  ASSERT_TRUE(run.Won());
+  // The coin pickup pays 10 with its sound; the star pickup pays nothing.
+  std::vector<nlohmann::json> coins = run.Prefs("Fennwick_COINS");
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_EQ(coins[0]["value"], 10);
+  EXPECT_EQ(run.Lines("sound", "clip", "audio/coin.wav").size(), 1u);
+  EXPECT_EQ(run.Lines("sound", "clip", "audio/star.wav").size(), 1u);
+  std::vector<nlohmann::json> stars = run.Prefs("Stars");
+  ASSERT_EQ(stars.size(), 2u);
+  EXPECT_EQ(stars[1]["value"], 2);
+  // The win screen counts the two stars up one by one, then ends its reveal.
+  int opened = run.IndexOf("scene", "name", "GameWin");
+  ASSERT_GE(opened, 0);
+  std::vector<int> counts;
+  for (size_t i = static_cast<size_t>(opened); i < run.trace().size(); ++i)
+    if (run.trace()[i]["kind"] == "watch" && run.trace()[i]["path"] == reveal)
+      counts.push_back(run.trace()[i]["value"]);
+  EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 0}));
   EXPECT_TRUE(run.Lines("error").empty());
 }
 
