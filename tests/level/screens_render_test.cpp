@@ -1,13 +1,15 @@
 // Frames of the shipped boot and level-map screens drawn off-screen with
-// software OpenGL ES, checked by their pixels: the loading bar's fill, and an
-// unlocked against a locked level button.
+// software OpenGL ES, checked by their pixels: the loading bar's fill, an
+// unlocked against a locked level button, and the crash fade over a level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "boot/register_components.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
@@ -95,6 +97,31 @@ TEST_F(ScreensRenderTest, UnlockedLevelButtonIsOrangeAndALockedOneGrey) {
     fw::PixelImage img = Draw();
     EXPECT_TRUE(Near(img, static_cast<int>(at.x), static_cast<int>(at.y), c.face));
   }
+}
+
+TEST_F(ScreensRenderTest, TheCrashFadeGreysTheLevel) {
+  // A tuck held too long: the figure lands on its front (level 0).
+  Launch("Game", 0);
+  const std::pair<int, fw::InputEvent::Kind> presses[] = {{300, fw::InputEvent::Kind::ControlDown},
+                                                          {318, fw::InputEvent::Kind::ControlUp},
+                                                          {333, fw::InputEvent::Kind::ControlDown},
+                                                          {381, fw::InputEvent::Kind::ControlUp}};
+  auto spread = [](const uint8_t* p) {
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+  };
+  fw::PixelImage before;
+  for (auto [frame, kind] : presses) {
+    RunFrames(frame - engine_->frameCount() - 1);
+    if (before.rgba.empty()) before = Draw();
+    engine_->input().Queue({kind, {}, 0, "ActionButton"});
+  }
+  RunFrames(600 - engine_->frameCount());
+  ASSERT_TRUE(engine_->Find("Canvas/GameOverUI")) << "no crash";
+  fw::PixelImage after = Draw();
+  // The sky in a top corner: blue before, nearly grey once the fade has run
+  // (it may stop short of its full strength).
+  EXPECT_GT(spread(before.At(4, kHeight - 4)), 80);
+  EXPECT_LT(spread(after.At(4, kHeight - 4)), 24);
 }
 
 }  // namespace
