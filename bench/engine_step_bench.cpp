@@ -5,7 +5,6 @@
 // The output ends with "engine/raw step ratio: R" and "allocations per step: N".
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -23,45 +21,8 @@
 #include "platform/fields.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
-
-// ---------------------------------------------------------------- allocation counter
-
-namespace {
-long long gAllocations = 0;  // every heap allocation; the bench is single-threaded
-long long gBulletAllocations = 0;
-
-void* Counted(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* CountedAligned(std::size_t n, std::align_val_t a) {
-  ++gAllocations;
-  std::size_t align = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-  throw std::bad_alloc();
-}
-// Bullet allocates through its own hook, not operator new.
-void* BulletAlloc(size_t n) {
-  ++gAllocations;
-  ++gBulletAllocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) { return Counted(n); }
-void* operator new[](std::size_t n) { return Counted(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -103,20 +64,6 @@ class SpringDriver : public fw::Component {
 
 // ---------------------------------------------------------------- the engine world
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fennwick-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 class EngineWorld {
  public:
   EngineWorld() {
@@ -134,7 +81,7 @@ class EngineWorld {
   }
 
  private:
-  TempDir dir_;
+  fw::testing::TempDir dir_;
   std::unique_ptr<fw::Engine> engine_;
   long frames_ = 0;
 };
@@ -349,16 +296,16 @@ template <class F>
 Allocations AllocationsPerCall(F&& f) {
   constexpr int kSettle = 3000, kWindow = 3000;
   for (int i = 0; i < kSettle; ++i) f();
-  long long total = gAllocations, bullet = gBulletAllocations;
+  long long total = fw::bench::Allocations(), bullet = fw::bench::BulletAllocations();
   for (int i = 0; i < kWindow; ++i) f();
-  return {static_cast<double>(gAllocations - total) / kWindow,
-          static_cast<double>(gBulletAllocations - bullet) / kWindow};
+  return {static_cast<double>(fw::bench::Allocations() - total) / kWindow,
+          static_cast<double>(fw::bench::BulletAllocations() - bullet) / kWindow};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  fw::bench::CountBulletAllocations();
   fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
   fw::ComponentRegistry::Global().Add<SpringDriver>();
   benchmark::Initialize(&argc, argv);

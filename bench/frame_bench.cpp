@@ -22,6 +22,7 @@
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/layout.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -35,20 +36,6 @@ const std::filesystem::path kAssets = FW_SOURCE_ASSETS;
 double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fennwick-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // One engine with a scene, on the headless clock, drawn by `renderer`.
 class Run {
@@ -94,7 +81,7 @@ class Run {
   int frames = 0;
 
  private:
-  TempDir dir_;
+  fw::testing::TempDir dir_;
   std::unique_ptr<fw::Engine> engine_;
   long frame_ = 0;
 };

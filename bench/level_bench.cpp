@@ -15,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,43 +30,7 @@
 #include "platform/physics/physics_settings.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs_store.h"
-
-// ---------------------------------------------------------------- allocation counter
-
-namespace {
-long long gAllocations = 0;  // the measured code runs on one thread
-
-void* Counted(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* CountedAligned(std::size_t n, std::align_val_t a) {
-  ++gAllocations;
-  std::size_t align = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-  throw std::bad_alloc();
-}
-// Bullet allocates through its own hook, not operator new.
-void* BulletAlloc(size_t n) {
-  ++gAllocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) { return Counted(n); }
-void* operator new[](std::size_t n) { return Counted(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -136,7 +99,7 @@ Attempt PlayAttempt(const std::string& scriptText) {
     GameManager* gm = GameManager::instance->get();
     bool playing = gm && gm->canPress && !gm->GameEndWin;
     long before = counter ? counter->steps : 0;
-    long long allocs = gAllocations;
+    long long allocs = fw::bench::Allocations();
     double t0 = ThreadSeconds();
     engine->RunFrame(fw::app::FrameRealTime(frame));
     double spent = ThreadSeconds() - t0;
@@ -144,8 +107,8 @@ Attempt PlayAttempt(const std::string& scriptText) {
     long ran = counter->steps - before;
     if (!playing) continue;
     (ran > 0 ? stepTime : plainTime) += spent;
-    (ran > 0 ? stepAllocs : plainAllocs) += gAllocations - allocs;
-    if (ran > 0) stepFrameAllocs.push_back(gAllocations - allocs);
+    (ran > 0 ? stepAllocs : plainAllocs) += fw::bench::Allocations() - allocs;
+    if (ran > 0) stepFrameAllocs.push_back(fw::bench::Allocations() - allocs);
     (ran > 0 ? stepFrames : plainFrames) += 1;
     steps += ran;
   }
@@ -320,7 +283,7 @@ double PlainStepSeconds() {
 
 int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  fw::bench::CountBulletAllocations();
   fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
   fw::RegisterPlatformComponents(r);
   RegisterGameComponents(r);

@@ -1,0 +1,54 @@
+// The replaced global operator new and delete behind the allocation counter.
+#include "support/allocation_counter.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+long long gAllocations = 0;
+long long gBulletAllocations = 0;
+
+void* Counted(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* CountedAligned(std::size_t n, std::align_val_t a) {
+  ++gAllocations;
+  std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+// Bullet allocates through its own hook, not operator new.
+void* BulletAlloc(size_t n) {
+  ++gAllocations;
+  ++gBulletAllocations;
+  return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Counted(n); }
+void* operator new[](std::size_t n) { return Counted(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace fw::bench {
+
+long long Allocations() { return gAllocations; }
+long long BulletAllocations() { return gBulletAllocations; }
+void CountBulletAllocations() { btAlignedAllocSetCustom(BulletAlloc, BulletFree); }
+
+}  // namespace fw::bench
