@@ -1,45 +1,28 @@
-// A headless engine on screen scenes that a test writes into its own temporary
-// assets folder: every component type registered, a sound manager with short
-// tones, the ads configuration, the trace and the data folder at hand.
+// The engine lab for screen scenes: every component type registered, a sound
+// manager with short tones and the ads configuration at hand.
 #pragma once
 
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "boot/register_components.h"
-#include "platform/engine.h"
-#include "platform/fields.h"
 #include "platform/prefs.h"
-#include "platform/trace.h"
-#include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/engine_lab.h"
 #include "test_support/wav_file.h"
 
 namespace fw::testing {
 
-class ScreenLab : public ::testing::Test {
+class ScreenLab : public EngineLab {
  protected:
   void SetUp() override {
-    RegisterPlatformComponents(ComponentRegistry::Global());
+    EngineLab::SetUp();
     RegisterGameComponents(ComponentRegistry::Global());
   }
 
-  void WriteAsset(const std::string& path, const std::string& text) {
-    std::filesystem::path file = dir_.path() / "assets" / path;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-  }
-  void WriteScene(const std::string& name, const std::string& objects) {
-    WriteAsset("scenes/" + name + ".json", R"({"objects": [)" + objects + "]}");
-  }
   // The ads configuration asset with these protection values.
   void WriteAdsSetting(float protectionSeconds, bool protect) {
     WriteAsset("resources/Zubra/AdsSetting.json",
@@ -58,32 +41,17 @@ class ScreenLab : public ::testing::Test {
            slots + "}]}";
   }
 
-  EngineConfig Config() {
-    EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
-    return c;
-  }
   // A new engine with these stored ints, opening `scene`.
   Engine& Launch(const std::string& scene, const std::map<std::string, int>& prefs = {}) {
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(Config());
+    NewEngine();
     for (const auto& [key, value] : prefs) Prefs::SetInt(key, value);
     engine_->LoadSceneNow(scene);
     return *engine_;
   }
 
-  void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
-  }
   // Runs until the frame whose real time is `seconds` (1/60 s a frame).
   void RunTo(double seconds) {
     while (engine_->frameCount() < static_cast<int>(seconds * 60 + 0.5)) RunFrames(1);
-  }
-  std::vector<nlohmann::json> Trace(std::initializer_list<const char*> kinds) {
-    engine_->trace().Flush();
-    return TraceLines(dir_.path() / "trace.jsonl", kinds);
   }
   // The names of the scenes opened so far, in order.
   std::vector<std::string> Scenes() {
@@ -99,9 +67,6 @@ class ScreenLab : public ::testing::Test {
     if (!c) throw std::runtime_error(path + " has no " + std::string(C::kTypeName));
     return *c;
   }
-
-  TempDir dir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace fw::testing
