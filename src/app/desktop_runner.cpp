@@ -15,7 +15,6 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
-#include "platform/app_info.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -186,10 +185,7 @@ double Seconds(Uint64 from, Uint64 to) {
 }  // namespace
 
 int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotRequests) {
-  if (!AppInfo::ParseLocalDateTime(o.clock))
-    throw UsageError(fmt::format(
-        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
-        o.clock));
+  CheckClock(o);
   std::optional<InputScript> script;
   if (!o.inputFile.empty()) script = InputScript::Load(o.inputFile);
   if (auto missing = MissingDisplay()) {

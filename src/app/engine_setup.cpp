@@ -3,10 +3,18 @@
 
 #include <fmt/format.h>
 
+#include "platform/app_info.h"
 #include "platform/errors.h"
 #include "platform/prefs_store.h"
 
 namespace fw::app {
+
+void CheckClock(const Options& o) {
+  if (!AppInfo::ParseLocalDateTime(o.clock))
+    throw UsageError(fmt::format(
+        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
+        o.clock));
+}
 
 EngineConfig ConfigFrom(const Options& o, bool headless) {
   EngineConfig c;

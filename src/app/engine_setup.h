@@ -7,6 +7,8 @@
 
 namespace fw::app {
 
+// A --clock that names no moment of --tz is a usage error.
+void CheckClock(const Options& o);
 EngineConfig ConfigFrom(const Options& o, bool headless);
 // Watches first: a bad one must stop the run before any preference is written.
 void ApplyFlags(Engine& engine, const Options& o);

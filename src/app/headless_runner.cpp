@@ -11,7 +11,6 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
-#include "platform/app_info.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -44,10 +43,7 @@ void ApplyTimeZone(const Options& options) {
 
 int RunHeadless(const Options& o) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);  // no audio device in headless runs
-  if (!AppInfo::ParseLocalDateTime(o.clock))
-    throw UsageError(fmt::format(
-        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
-        o.clock));
+  CheckClock(o);
   std::optional<InputScript> script;
   if (!o.inputFile.empty()) script = InputScript::Load(o.inputFile);
 
