@@ -76,8 +76,9 @@ std::unique_ptr<fw::Engine> OpenGame() {
 struct Attempt {
   double gameSeconds = 0, cpuSeconds = 0;
   double stepFrameSeconds = 0,
-         plainFrameSeconds = 0;   // mean CPU time of frames with and without a step
-  double allocationsPerStep = 0;  // while playing
+         plainFrameSeconds = 0;         // mean CPU time of frames with and without a step
+  double allocationsPerStep = 0;        // while playing
+  double allocationsPerPlainFrame = 0;  // frames in play without a physics step
   // Steps in play, and those whose frame allocated more than a frame without a step does.
   long steps = 0, allocatingSteps = 0;
   bool won = false;
@@ -118,6 +119,7 @@ Attempt PlayAttempt(const std::string& scriptText) {
   a.stepFrameSeconds = stepTime / std::max(1L, stepFrames);
   a.plainFrameSeconds = plainTime / std::max(1L, plainFrames);
   double plainAllocsPerFrame = static_cast<double>(plainAllocs) / std::max(1L, plainFrames);
+  a.allocationsPerPlainFrame = plainAllocsPerFrame;
   a.allocationsPerStep =
       (static_cast<double>(stepAllocs) - plainAllocsPerFrame * static_cast<double>(stepFrames)) /
       static_cast<double>(std::max(1L, steps));
@@ -323,6 +325,8 @@ int main() {
   // lines, and Bullet's caches the first time two bodies touch.
   std::printf("steps in play whose frame allocated: %ld of %ld\n", last.allocatingSteps,
               last.steps);
+  std::printf("allocations per frame in play without a step: %.2f\n",
+              last.allocationsPerPlainFrame);
   std::printf("level game-s per CPU-s: %.1f\n", rate);
   std::printf("raw physics bound: %.1f\n", bound);
   std::printf("fraction of bound: %.2f\n", rate / bound);

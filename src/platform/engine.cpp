@@ -559,20 +559,22 @@ void Engine::SetTimeScale(float s) {
 }
 
 void Engine::RunPendingStarts() {
+  // Two buffers swapped each pass, so that components waiting for their object
+  // to become active cost no allocation a frame.
+  startsWaiting_.clear();
   // Index loop: a Start may create objects whose Starts join this pass.
-  std::vector<Component*> waiting;
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {
     Component* c = pendingStarts_[i];
     GameObject& o = c->gameObject();
     if (o.destroyed_ || !Resolve(o.id())) continue;
     if (!o.activeInHierarchy_ || !c->enabled_) {
-      waiting.push_back(c);  // starts when first active and enabled
+      startsWaiting_.push_back(c);  // starts when first active and enabled
       continue;
     }
     c->started_ = true;
     Guard(c, "Start", [c] { c->Start(); });
   }
-  pendingStarts_ = std::move(waiting);
+  pendingStarts_.swap(startsWaiting_);
 }
 
 void Engine::RunFixedSteps() {

@@ -245,6 +245,7 @@ class Engine {
   std::vector<GameObject*> roots_;      // in scene order
   std::vector<Component*> components_;  // in creation order
   std::vector<Component*> pendingStarts_;
+  std::vector<Component*> startsWaiting_;  // RunPendingStarts' second buffer
   std::vector<GameObject*> destroyQueue_;
   std::vector<std::pair<double, ObjectId>> delayedDestroys_;
   uint64_t nextCreationOrder_ = 1;
