@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "support/allocation_counter.h"
+#include "support/raw_hinge.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -88,13 +90,6 @@ class EngineWorld {
 
 // ---------------------------------------------------------------- the raw world
 
-btTransform HingeFrame(const btVector3& pivot, const btVector3& axis) {
-  btVector3 x, y;
-  btPlaneSpace1(axis, x, y);
-  btMatrix3x3 basis(x.x(), y.x(), axis.x(), x.y(), y.y(), axis.y(), x.z(), y.z(), axis.z());
-  return btTransform(basis, pivot);
-}
-
 btVector3 Vec(const nlohmann::json& v) {
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
@@ -123,7 +118,7 @@ class RawWorld {
   void Step() {
     phase_ += kStep;
     for (size_t i = 0; i < joints_.size(); ++i) {
-      Joint& j = joints_[i];
+      fw::bench::RawHinge& j = joints_[i];
       j.constraint->setStiffness(5, j.stiffness, false);
       j.constraint->setDamping(5, 0, true);
       j.constraint->setEquilibriumPoint(5, -Target(i, phase_, amplitude_) * SIMD_RADS_PER_DEG);
@@ -145,11 +140,6 @@ class RawWorld {
   }
 
  private:
-  struct Joint {
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
-    float stiffness;
-  };
-
   btCollisionShape* Box(const nlohmann::json& size) {
     shapes_.push_back(std::make_unique<btBoxShape>(Vec(size) * 0.5f));
     return shapes_.back().get();
@@ -204,33 +194,13 @@ class RawWorld {
     std::string parent = h["connectedBody"]["ref"].get<std::string>().substr(7);  // "Figure/"
     btRigidBody& a = *bodies_[index_[parent]];
     btRigidBody& b = *bodies_[index_[p["name"]]];
-    btTransform frame = HingeFrame(b.getWorldTransform() * Vec(h["anchor"]), Vec(h["axis"]));
-    Joint j;
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
-        a, b, a.getWorldTransform().inverse() * frame, b.getWorldTransform().inverse() * frame);
-    btGeneric6DofSpring2Constraint& c = *j.constraint;
-    c.setLinearLowerLimit(btVector3(0, 0, 0));
-    c.setLinearUpperLimit(btVector3(0, 0, 0));
-    c.setLimit(3, 0, 0);
-    c.setLimit(4, 0, 0);
-    if (h.value("useLimits", false))
-      c.setLimit(5, -h["limits"]["max"].get<float>() * SIMD_RADS_PER_DEG,
-                 -h["limits"]["min"].get<float>() * SIMD_RADS_PER_DEG);
-    else
-      c.setLimit(5, 1, -1);
-    c.enableSpring(5, true);
-    // The same stability cap, worked out once: the masses never change here.
-    c.calculateTransforms();
-    btVector3 axis = c.getCalculatedTransformB().getBasis().getColumn(2);
-    auto turning = [&](btRigidBody& body, const btVector3& pivot) {
-      return (body.getCenterOfMassPosition() - pivot).length2() / body.getInvMass() +
-             1 / (body.getInvInertiaTensorWorld() * axis).length();
-    };
-    float ta = turning(a, c.getCalculatedTransformA().getOrigin());
-    float tb = turning(b, c.getCalculatedTransformB().getOrigin());
-    j.stiffness = std::min(h["spring"]["spring"].get<float>(),
-                           0.25f * (ta * tb / (ta + tb)) / (kStep * kStep));
-    world_->addConstraint(&c, true);
+    btTransform frame =
+        fw::bench::HingeFrame(b.getWorldTransform() * Vec(h["anchor"]), Vec(h["axis"]));
+    std::optional<fw::bench::HingeLimits> limits;
+    if (h.value("useLimits", false)) limits = {h["limits"]["min"], h["limits"]["max"]};
+    fw::bench::RawHinge j =
+        fw::bench::MakeRawHinge(a, b, frame, limits, h["spring"]["spring"], kStep);
+    world_->addConstraint(j.constraint.get(), true);
     joints_.push_back(std::move(j));
   }
 
@@ -243,7 +213,7 @@ class RawWorld {
   std::vector<std::unique_ptr<btCollisionObject>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
   std::map<std::string, size_t> index_;
-  std::vector<Joint> joints_;
+  std::vector<fw::bench::RawHinge> joints_;
   std::vector<btTransform> poses_;
   float amplitude_ = 0;
   float phase_ = 0;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs_store.h"
 #include "support/allocation_counter.h"
+#include "support/raw_hinge.h"
 
 namespace {
 
@@ -160,7 +162,7 @@ class PlainWorld {
   }
 
   void Step() {
-    for (Joint& j : joints_) {
+    for (fw::bench::RawHinge& j : joints_) {
       j.constraint->setStiffness(5, j.stiffness, false);
       j.constraint->setDamping(5, 0, true);
       j.constraint->setEquilibriumPoint(5, 0);
@@ -169,11 +171,6 @@ class PlainWorld {
   }
 
  private:
-  struct Joint {
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
-    float stiffness;
-  };
-
   std::unique_ptr<btCollisionShape> Shape(const fw::Collider& c) {
     fw::Vec3 s = c.transform().lossyScale();
     if (auto* box = dynamic_cast<const fw::BoxCollider*>(&c))
@@ -224,34 +221,13 @@ class PlainWorld {
   void AddJoint(fw::HingeJoint& h) {
     btRigidBody& b = *index_.at(h.GetComponent<fw::Rigidbody>());
     btRigidBody& a = *index_.at(h.connectedBody());
-    btVector3 axis = Bt(h.transform().TransformDirection(h.axis())).normalized(), x, y;
-    btPlaneSpace1(axis, x, y);
-    btMatrix3x3 basis(x.x(), y.x(), axis.x(), x.y(), y.y(), axis.y(), x.z(), y.z(), axis.z());
-    btTransform frame(basis, Pose(h.transform()) * Bt(h.anchor()));
-    Joint j;
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
-        a, b, a.getWorldTransform().inverse() * frame, b.getWorldTransform().inverse() * frame);
-    btGeneric6DofSpring2Constraint& c = *j.constraint;
-    c.setLinearLowerLimit(btVector3(0, 0, 0));
-    c.setLinearUpperLimit(btVector3(0, 0, 0));
-    c.setLimit(3, 0, 0);
-    c.setLimit(4, 0, 0);
-    if (h.useLimits())
-      c.setLimit(5, -h.limits().max * SIMD_RADS_PER_DEG, -h.limits().min * SIMD_RADS_PER_DEG);
-    else
-      c.setLimit(5, 1, -1);
-    c.enableSpring(5, true);
-    // The scene's stability cap, worked out once: the masses stay as built here.
-    c.calculateTransforms();
-    btVector3 hinge = c.getCalculatedTransformB().getBasis().getColumn(2);
-    auto turning = [&](btRigidBody& body, const btVector3& pivot) {
-      return (body.getCenterOfMassPosition() - pivot).length2() / body.getInvMass() +
-             1 / (body.getInvInertiaTensorWorld() * hinge).length();
-    };
-    float ta = turning(a, c.getCalculatedTransformA().getOrigin());
-    float tb = turning(b, c.getCalculatedTransformB().getOrigin());
-    j.stiffness = std::min(h.spring().spring, 0.25f * (ta * tb / (ta + tb)) / (kStep * kStep));
-    world_->addConstraint(&c, true);
+    btTransform frame =
+        fw::bench::HingeFrame(Pose(h.transform()) * Bt(h.anchor()),
+                              Bt(h.transform().TransformDirection(h.axis())).normalized());
+    std::optional<fw::bench::HingeLimits> limits;
+    if (h.useLimits()) limits = {h.limits().min, h.limits().max};
+    fw::bench::RawHinge j = fw::bench::MakeRawHinge(a, b, frame, limits, h.spring().spring, kStep);
+    world_->addConstraint(j.constraint.get(), true);
     joints_.push_back(std::move(j));
   }
 
@@ -264,7 +240,7 @@ class PlainWorld {
   std::vector<std::unique_ptr<btCollisionObject>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
   std::map<const fw::Rigidbody*, btRigidBody*> index_;
-  std::vector<Joint> joints_;
+  std::vector<fw::bench::RawHinge> joints_;
   int substeps_ = 1;
   float friction_ = 0.9f;
 };
