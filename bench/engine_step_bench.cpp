@@ -23,6 +23,7 @@
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "support/allocation_counter.h"
+#include "support/raw_bullet.h"
 #include "support/raw_hinge.h"
 #include "test_support/temp_dir.h"
 
@@ -98,9 +99,7 @@ btVector3 Vec(const nlohmann::json& v) {
 class RawWorld {
  public:
   RawWorld() {
-    world_ =
-        std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
-    world_->setGravity({0, -9.81f, 0});
+    raw_.world.setGravity({0, -9.81f, 0});
     nlohmann::json scene = nlohmann::json::parse(std::ifstream(kAssets / "scenes/Ragdoll.json"));
     for (const auto& o : scene["objects"]) {
       if (o["name"] == "Ground") AddStatic(o, 2, 1 | 8, 0);
@@ -117,23 +116,23 @@ class RawWorld {
 
   void Step() {
     phase_ += kStep;
-    for (size_t i = 0; i < joints_.size(); ++i) {
-      fw::bench::RawHinge& j = joints_[i];
+    for (size_t i = 0; i < raw_.joints.size(); ++i) {
+      fw::bench::RawHinge& j = raw_.joints[i];
       j.constraint->setStiffness(5, j.stiffness, false);
       j.constraint->setDamping(5, 0, true);
       j.constraint->setEquilibriumPoint(5, -Target(i, phase_, amplitude_) * SIMD_RADS_PER_DEG);
     }
-    for (auto& b : bodies_) {  // drag 0, angular drag 0.05, cap 7 rad/s
+    for (auto& b : raw_.bodies) {  // drag 0, angular drag 0.05, cap 7 rad/s
       btVector3 w = b->getAngularVelocity() * (1 / (1 + 0.05f * kStep));
       if (w.length() > 7) w *= 7 / w.length();
       b->setAngularVelocity(w);
       b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
     }
-    world_->stepSimulation(kStep, 1, kStep);
-    for (size_t i = 0; i < bodies_.size(); ++i) poses_[i] = bodies_[i]->getWorldTransform();
+    raw_.world.stepSimulation(kStep, 1, kStep);
+    for (size_t i = 0; i < raw_.bodies.size(); ++i) poses_[i] = raw_.bodies[i]->getWorldTransform();
     touching_ = 0;
-    for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
-      btPersistentManifold* mf = dispatcher_.getManifoldByIndexInternal(m);
+    for (int m = 0; m < raw_.dispatcher.getNumManifolds(); ++m) {
+      btPersistentManifold* mf = raw_.dispatcher.getManifoldByIndexInternal(m);
       for (int p = 0; p < mf->getNumContacts(); ++p)
         touching_ += mf->getContactPoint(p).getDistance() <= 0;
     }
@@ -141,8 +140,8 @@ class RawWorld {
 
  private:
   btCollisionShape* Box(const nlohmann::json& size) {
-    shapes_.push_back(std::make_unique<btBoxShape>(Vec(size) * 0.5f));
-    return shapes_.back().get();
+    raw_.shapes.push_back(std::make_unique<btBoxShape>(Vec(size) * 0.5f));
+    return raw_.shapes.back().get();
   }
 
   void AddStatic(const nlohmann::json& o, int group, int mask, int flags) {
@@ -151,8 +150,8 @@ class RawWorld {
     obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), Vec(o["position"])));
     obj->setFriction(0.9f);
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | flags);
-    world_->addCollisionObject(obj.get(), group, mask);
-    statics_.push_back(std::move(obj));
+    raw_.world.addCollisionObject(obj.get(), group, mask);
+    raw_.statics.push_back(std::move(obj));
   }
 
   void AddBody(const nlohmann::json& p) {
@@ -170,12 +169,12 @@ class RawWorld {
       const auto& head = p["children"][0];
       auto compound = std::make_unique<btCompoundShape>();
       compound->addChildShape(btTransform::getIdentity(), shape);
-      shapes_.push_back(
+      raw_.shapes.push_back(
           std::make_unique<btSphereShape>(head["components"][0]["radius"].get<float>()));
       compound->addChildShape(btTransform(btQuaternion::getIdentity(), Vec(head["position"])),
-                              shapes_.back().get());
-      shapes_.push_back(std::move(compound));
-      shape = shapes_.back().get();
+                              raw_.shapes.back().get());
+      raw_.shapes.push_back(std::move(compound));
+      shape = raw_.shapes.back().get();
     }
     btVector3 inertia;
     shape->calculateLocalInertia(mass, inertia);
@@ -184,40 +183,32 @@ class RawWorld {
     b->setActivationState(DISABLE_DEACTIVATION);
     b->setFriction(0.9f);
     b->setLinearFactor(factor);
-    world_->addRigidBody(b.get(), 1, -1);
-    index_[p["name"]] = bodies_.size();
-    bodies_.push_back(std::move(b));
+    raw_.world.addRigidBody(b.get(), 1, -1);
+    index_[p["name"]] = raw_.bodies.size();
+    raw_.bodies.push_back(std::move(b));
     poses_.emplace_back();
   }
 
   void AddJoint(const nlohmann::json& p, const nlohmann::json& h) {
     std::string parent = h["connectedBody"]["ref"].get<std::string>().substr(7);  // "Figure/"
-    btRigidBody& a = *bodies_[index_[parent]];
-    btRigidBody& b = *bodies_[index_[p["name"]]];
+    btRigidBody& a = *raw_.bodies[index_[parent]];
+    btRigidBody& b = *raw_.bodies[index_[p["name"]]];
     btTransform frame =
         fw::bench::HingeFrame(b.getWorldTransform() * Vec(h["anchor"]), Vec(h["axis"]));
     std::optional<fw::bench::HingeLimits> limits;
     if (h.value("useLimits", false)) limits = {h["limits"]["min"], h["limits"]["max"]};
     fw::bench::RawHinge j =
         fw::bench::MakeRawHinge(a, b, frame, limits, h["spring"]["spring"], kStep);
-    world_->addConstraint(j.constraint.get(), true);
-    joints_.push_back(std::move(j));
+    raw_.world.addConstraint(j.constraint.get(), true);
+    raw_.joints.push_back(std::move(j));
   }
 
-  btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_{&config_};
-  btDbvtBroadphase broadphase_;
-  btSequentialImpulseConstraintSolver solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> statics_;
-  std::vector<std::unique_ptr<btRigidBody>> bodies_;
   std::map<std::string, size_t> index_;
-  std::vector<fw::bench::RawHinge> joints_;
   std::vector<btTransform> poses_;
   float amplitude_ = 0;
   float phase_ = 0;
   int touching_ = 0;
+  fw::bench::RawBullet raw_;
 };
 
 // ---------------------------------------------------------------- benchmarks

@@ -32,6 +32,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs_store.h"
 #include "support/allocation_counter.h"
+#include "support/raw_bullet.h"
 #include "support/raw_hinge.h"
 
 namespace {
@@ -143,13 +144,11 @@ btTransform Pose(const fw::Transform& t) { return btTransform(Bt(t.rotation()), 
 class PlainWorld {
  public:
   explicit PlainWorld(fw::Engine& e) {
-    world_ =
-        std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
     fw::WorldSettings settings;
     for (fw::Component* c : e.liveComponents())
       if (auto* s = dynamic_cast<fw::PhysicsSettings*>(c)) settings = s->settings();
-    world_->setGravity(Bt(settings.gravity));
-    world_->getSolverInfo().m_numIterations = settings.solverIterations;
+    raw_.world.setGravity(Bt(settings.gravity));
+    raw_.world.getSolverInfo().m_numIterations = settings.solverIterations;
     substeps_ = settings.substeps;
     friction_ = settings.friction;
     for (fw::Component* c : e.liveComponents())
@@ -162,12 +161,12 @@ class PlainWorld {
   }
 
   void Step() {
-    for (fw::bench::RawHinge& j : joints_) {
+    for (fw::bench::RawHinge& j : raw_.joints) {
       j.constraint->setStiffness(5, j.stiffness, false);
       j.constraint->setDamping(5, 0, true);
       j.constraint->setEquilibriumPoint(5, 0);
     }
-    world_->stepSimulation(kStep, substeps_, kStep / static_cast<float>(substeps_));
+    raw_.world.stepSimulation(kStep, substeps_, kStep / static_cast<float>(substeps_));
   }
 
  private:
@@ -188,25 +187,25 @@ class PlainWorld {
       if (!col || col->attachedRigidbody() != &rb || col->isTrigger()) continue;
       btTransform local = inverse * Pose(col->transform());
       local.setOrigin(local * Bt(col->center()));
-      shapes_.push_back(Shape(*col));
-      compound->addChildShape(local, shapes_.back().get());
+      raw_.shapes.push_back(Shape(*col));
+      compound->addChildShape(local, raw_.shapes.back().get());
     }
     btVector3 inertia;
     compound->calculateLocalInertia(rb.mass(), inertia);
     auto body = std::make_unique<btRigidBody>(rb.mass(), nullptr, compound.get(), inertia);
-    shapes_.push_back(std::move(compound));
+    raw_.shapes.push_back(std::move(compound));
     body->setWorldTransform(Pose(rb.transform()));
     body->setActivationState(DISABLE_DEACTIVATION);
     body->setFriction(friction_);
-    world_->addRigidBody(body.get());
+    raw_.world.addRigidBody(body.get());
     index_[&rb] = body.get();
-    bodies_.push_back(std::move(body));
+    raw_.bodies.push_back(std::move(body));
   }
 
   void AddStatic(fw::Collider& c) {
     auto obj = std::make_unique<btCollisionObject>();
-    shapes_.push_back(Shape(c));
-    obj->setCollisionShape(shapes_.back().get());
+    raw_.shapes.push_back(Shape(c));
+    obj->setCollisionShape(raw_.shapes.back().get());
     btTransform pose = Pose(c.transform());
     pose.setOrigin(pose * Bt(c.center()));
     obj->setWorldTransform(pose);
@@ -214,8 +213,8 @@ class PlainWorld {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
-    world_->addCollisionObject(obj.get());
-    statics_.push_back(std::move(obj));
+    raw_.world.addCollisionObject(obj.get());
+    raw_.statics.push_back(std::move(obj));
   }
 
   void AddJoint(fw::HingeJoint& h) {
@@ -227,22 +226,14 @@ class PlainWorld {
     std::optional<fw::bench::HingeLimits> limits;
     if (h.useLimits()) limits = {h.limits().min, h.limits().max};
     fw::bench::RawHinge j = fw::bench::MakeRawHinge(a, b, frame, limits, h.spring().spring, kStep);
-    world_->addConstraint(j.constraint.get(), true);
-    joints_.push_back(std::move(j));
+    raw_.world.addConstraint(j.constraint.get(), true);
+    raw_.joints.push_back(std::move(j));
   }
 
-  btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_{&config_};
-  btDbvtBroadphase broadphase_;
-  btSequentialImpulseConstraintSolver solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> statics_;
-  std::vector<std::unique_ptr<btRigidBody>> bodies_;
   std::map<const fw::Rigidbody*, btRigidBody*> index_;
-  std::vector<fw::bench::RawHinge> joints_;
   int substeps_ = 1;
   float friction_ = 0.9f;
+  fw::bench::RawBullet raw_;
 };
 
 // Seconds of CPU time per plain step, after the figure has settled on its feet.
