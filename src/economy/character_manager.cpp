@@ -1,6 +1,7 @@
 // The character manager: single instance and the stored chosen index.
 #include "economy/character_manager.h"
 
+#include "common/single_instance.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -8,15 +9,7 @@ void CharacterManager::Describe(fw::TypeBuilder<CharacterManager>& t) {
   t.Field("characters", &CharacterManager::characters);
 }
 
-void CharacterManager::Awake() {
-  fw::Handle<CharacterManager>& instance = *instance_;
-  if (instance) {
-    fw::DestroyImmediate(gameObject());
-    return;
-  }
-  instance = this;
-  fw::DontDestroyOnLoad(gameObject());
-}
+void CharacterManager::Awake() { ClaimSingleInstance(*this, *instance_); }
 
 int CharacterManager::CurrentCharacterIndex() const {
   return fw::Prefs::GetInt(CURRENT_CHARACTER_KEY, 0);

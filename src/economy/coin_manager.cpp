@@ -1,6 +1,7 @@
 // The coin wallet: single instance, wrap-around arithmetic, stored and announced changes.
 #include "economy/coin_manager.h"
 
+#include "common/single_instance.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -22,15 +23,7 @@ void CoinManager::Describe(fw::TypeBuilder<CoinManager>& t) {
   t.Field("initialCoins", &CoinManager::initialCoins);
 }
 
-void CoinManager::Awake() {
-  fw::Handle<CoinManager>& instance = *instance_;
-  if (instance) {
-    fw::DestroyImmediate(gameObject());
-    return;
-  }
-  instance = this;
-  fw::DontDestroyOnLoad(gameObject());
-}
+void CoinManager::Awake() { ClaimSingleInstance(*this, *instance_); }
 
 void CoinManager::AddCoins(int32_t amount) { Store(WrappingAdd(_coins, amount), false); }
 

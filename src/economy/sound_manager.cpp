@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/single_instance.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -36,15 +37,9 @@ void SoundManager::Describe(fw::TypeBuilder<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  fw::Handle<SoundManager>& instance = *instance_;
-  if (instance) {
-    fw::DestroyImmediate(gameObject());
-    return;
-  }
-  instance = this;
+  if (!ClaimSingleInstance(*this, *instance_)) return;
   audioSource = GetComponent<fw::AudioSource>();
   if (audioSource) audioSource->music = true;
-  fw::DontDestroyOnLoad(gameObject());
 }
 
 void SoundManager::Start() { audioSource->SetMute(IsMuted()); }

@@ -81,13 +81,6 @@ class ShopTest : public EconomyLab {
     return *engine_->FindObjectOfType<CharacterScroller>();
   }
 
-  void Pointer(InputEvent::Kind kind, float x, float y) {
-    InputEvent e;
-    e.kind = kind;
-    e.position = {x, y};
-    engine_->input().Queue(e);
-    RunFrames(1);
-  }
   void Press(float x, float y) { Pointer(InputEvent::Kind::PointerDown, x, y); }
   void Move(float x, float y) { Pointer(InputEvent::Kind::PointerMove, x, y); }
   void Lift(float x, float y) { Pointer(InputEvent::Kind::PointerUp, x, y); }
@@ -388,13 +381,6 @@ class ScrollBehaviorTest : public EconomyLab {
     Launch().LoadSceneNow("Scroll");
     RunFrames(1);
     return *engine_->Find("Cam")->GetComponent<ScrollBehavior>();
-  }
-  void Pointer(InputEvent::Kind kind, float x, float y) {
-    InputEvent e;
-    e.kind = kind;
-    e.position = {x, y};
-    engine_->input().Queue(e);
-    RunFrames(1);
   }
   // The world length at depth 0.3 of a screen vector from the origin.
   Vec3 World(float dx, float dy) {
