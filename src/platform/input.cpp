@@ -21,9 +21,10 @@ void Input::Deliver() {
     t.liftedEarly = false;
   }
 
-  std::vector<InputEvent> events;
-  events.swap(queued_);
-  for (const InputEvent& e : events) {
+  // The queue's buffers are swapped, not rebuilt: a handler may queue more for next frame.
+  delivering_.clear();
+  delivering_.swap(queued_);
+  for (const InputEvent& e : delivering_) {
     PointerEvent pe{e.position, e.pointerId};
     switch (e.kind) {
       case InputEvent::Kind::PointerDown: {

@@ -65,6 +65,7 @@ class Input {
 
   Engine& engine_;
   std::vector<InputEvent> queued_;
+  std::vector<InputEvent> delivering_;  // this frame's events, while Deliver runs
   bool down_ = false, held_ = false, up_ = false;
   Vec2 position_;
   struct TrackedTouch {

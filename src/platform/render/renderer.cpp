@@ -262,6 +262,18 @@ struct Renderer::Impl {
   FontRef regular, bold;
   int width = 0, height = 0;
   Color tint;
+  // Per-frame lists kept between frames, so drawing allocates nothing once warm.
+  struct Transparent {
+    float distance;
+    Component* c;
+  };
+  std::vector<Transparent> later;
+  std::vector<const MeshRenderer*> solid;
+  std::vector<QuadVertex> quads;
+  std::vector<QuadVertex>& Quads() {
+    quads.clear();
+    return quads;
+  }
 
   explicit Impl(const std::filesystem::path& assets);
   ~Impl();
@@ -446,11 +458,8 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   // the faces toward the viewer are bright and each side shows its own shade.
   Vec3 toLight = (ct.up() * 0.6f - ct.forward() * 0.7f - ct.right() * 0.3f).normalized();
 
-  struct Transparent {
-    float distance;
-    Component* c;
-  };
-  std::vector<Transparent> later;
+  later.clear();
+  solid.clear();
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   mesh.Use();
@@ -461,7 +470,6 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   mesh.Set("uSunLight", palette::kSunLight);
   mesh.Set("uEye", eye);
   mesh.Set("uTint", tint);
-  std::vector<const MeshRenderer*> solid;
   for (Component* c : engine.liveComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
@@ -500,7 +508,7 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
 // The image runs along the object's right (local -X): u grows as local x falls.
 void Renderer::Impl::DrawSprite(const SpriteRenderer& s, const Mat4& viewProj) {
   float hw = s.size.x / 2, hh = s.size.y / 2;
-  std::vector<QuadVertex> v;
+  std::vector<QuadVertex>& v = Quads();
   AddRect(v, hw, -hh, -hw, hh, 0, 1, 1, 0, {-hw, -hh}, {hw, hh});
   shape.Use();
   shape.Set("uMvp", viewProj * WorldMatrix(s.transform()));
@@ -517,7 +525,7 @@ void Renderer::Impl::DrawSprite(const SpriteRenderer& s, const Mat4& viewProj) {
 
 void Renderer::Impl::DrawTextMesh(const TextMesh& t, const Mat4& viewProj) {
   const FontRef& font = FontFor(t.font, t.bold);
-  std::vector<QuadVertex> v;
+  std::vector<QuadVertex>& v = Quads();
   for (const GlyphQuad& q : font->Layout(t.text, t.size, 0, 0, t.alignment))
     AddRect(v, -q.x0, q.y0, -q.x1, q.y1, q.u0, q.v0, q.u1, q.v1);
   text.Use();
@@ -539,7 +547,7 @@ void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radi
     x1 = r.x + r.width * amount;
     u1 = amount;
   }
-  std::vector<QuadVertex> v;
+  std::vector<QuadVertex>& v = Quads();
   AddRect(v, r.x, r.y, x1, r.y + r.height, 0, 1, u1, 0, {r.x - c.x, r.y - c.y},
           {x1 - c.x, r.y + r.height - c.y});
   shape.Use();
@@ -572,7 +580,7 @@ void Renderer::Impl::DrawLabel(const Text& t, const ControlBox& box, const Mat4&
   const FontRef& font = FontFor(t.font, t.bold);
   float size = static_cast<float>(t.fontSize) * box.scale.y;
   if (size <= 0 || t.text.empty()) return;
-  std::vector<QuadVertex> v;
+  std::vector<QuadVertex>& v = Quads();
   const ScreenRect& r = box.rect;
   for (const GlyphQuad& q : font->Layout(t.text, size, r.width, r.height, t.alignment))
     AddRect(v, r.x + q.x0, r.y + q.y0, r.x + q.x1, r.y + q.y1, q.u0, q.v0, q.u1, q.v1);
