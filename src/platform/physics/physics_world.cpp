@@ -38,6 +38,11 @@ constexpr float kMaxRayLength = 1e18f;
 constexpr float kTouch = 1e-3f;
 constexpr float kKeep = 1e-2f;
 constexpr float kTwoPi = 6.28318530718f;
+// The spring cap k <= share * m_eff / h², h the integration substep. Measured on
+// the figure with the level lab at 4 substeps: larger shares hold a landing
+// pose more often but tear the joints apart in flight (gaps of 12 cm at 1/28,
+// 60 cm at 1/4) and cost clean landings.
+constexpr float kSpringCapShare = 1.0f / 64;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -195,8 +200,8 @@ class BulletWorld {
   void RemoveObject(PhysicsBody& body);
 
   void ReserveForTouches();
-  void PreStep(float dt);
-  void ApplySpring(HingeJoint& j);
+  void PreStep(float dt, float substep);
+  void ApplySpring(HingeJoint& j, float substep);
   void WriteBack();
   void GatherTouches();
   void CollectNotices();
@@ -545,7 +550,7 @@ void BulletWorld::BuildShape(Rigidbody& rb) {
   body.shape = std::move(next->shape);
   body.parts = std::move(next->parts);
   body.colliders = std::move(next->colliders);
-  ApplyMass(*b, rb.mass_);
+  ApplyMass(*b, rb.mass_, rb.inertiaScale_);
   world_->addRigidBody(b, kDynamicGroup, -1);
   for (Collider* c : colliders_)
     if (c->ownBody_ && c->attached_ == &rb) c->ownBody_->object->setIgnoreCollisionCheck(b, true);
@@ -561,7 +566,7 @@ void BulletWorld::CreateRigidBody(Rigidbody& rb, PhysicsBody& body) {
   b.setActivationState(DISABLE_DEACTIVATION);
   b.setUserPointer(&body);
   body.object = std::move(rigid);
-  ApplyMass(b, rb.mass_);
+  ApplyMass(b, rb.mass_, rb.inertiaScale_);
   b.setLinearFactor(ToBt(rb.Frozen(Vec3::one())));
   b.setLinearVelocity(ToBt(rb.Frozen(rb.velocity_)));
   b.setAngularVelocity(ToBt(rb.angularVelocity_));
@@ -618,18 +623,18 @@ void BulletWorld::DestroyJoint(HingeJoint& j) {
 
 void BulletWorld::Step(float dt) {
   Sync();
-  PreStep(dt);
   int n = settings_.substeps;
   float h = dt / static_cast<float>(n);
   // Exactly n substeps: Bullet counts them as int(dt / h).
   while (static_cast<int>(dt / h) < n) h = std::nextafter(h, 0.0f);
+  PreStep(dt, h);
   world_->stepSimulation(dt, n, h);
   WriteBack();
   GatherTouches();
   CollectNotices();
 }
 
-void BulletWorld::PreStep(float dt) {
+void BulletWorld::PreStep(float dt, float substep) {
   for (Rigidbody* rb : writeOrder_) {
     btRigidBody* b = rb->body_->rigid();
     btVector3 v = b->getLinearVelocity() * (1 / (1 + rb->drag_ * dt)) * b->getLinearFactor();
@@ -641,10 +646,12 @@ void BulletWorld::PreStep(float dt) {
     rb->body_->velocityBeforeStep = FromBt(v);
   }
   for (HingeJoint* j : joints_)
-    if (j->constraint_->constraint) ApplySpring(*j);
+    if (j->constraint_->constraint) ApplySpring(*j, substep);
 }
 
-void BulletWorld::ApplySpring(HingeJoint& j) {
+// The stiffness cap bounds what one integration step can stand, so it is
+// worked out with the length Bullet integrates by: the substep.
+void BulletWorld::ApplySpring(HingeJoint& j, float substep) {
   btGeneric6DofSpring2Constraint& c = *j.constraint_->constraint;
   c.enableSpring(5, j.useSpring_);
   if (!j.useSpring_) return;
@@ -655,8 +662,7 @@ void BulletWorld::ApplySpring(HingeJoint& j) {
   btScalar ta = TurningInertia(c.getRigidBodyA(), fa.getOrigin(), axis);
   btScalar tb = TurningInertia(c.getRigidBodyB(), fb.getOrigin(), axis);
   btScalar effective = ta == SIMD_INFINITY ? tb : (tb == SIMD_INFINITY ? ta : ta * tb / (ta + tb));
-  constexpr float kStep = Engine::kFixedStep;
-  btScalar cap = 0.25f * effective / (kStep * kStep);
+  btScalar cap = kSpringCapShare * effective / (substep * substep);
   btScalar k = std::clamp<btScalar>(j.spring_.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
   btScalar current = c.getAngle(2);

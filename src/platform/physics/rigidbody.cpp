@@ -24,6 +24,7 @@ void CheckRate(const char* what, float v) { Check(std::isfinite(v) && v >= 0, wh
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
   t.Field("mass", &Rigidbody::mass_)
+      .Field("inertiaScale", &Rigidbody::inertiaScale_)
       .Field("drag", &Rigidbody::drag_)
       .Field("angularDrag", &Rigidbody::angularDrag_)
       .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_)
@@ -35,6 +36,8 @@ Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::OnEnable() {
   CheckMass(mass_);
+  if (!(inertiaScale_ > 0) || !std::isfinite(inertiaScale_))
+    throw SceneError("Rigidbody inertiaScale must be above 0");
   CheckRate("drag", drag_);
   CheckRate("angularDrag", angularDrag_);
   CheckRate("maxAngularVelocity", maxAngularVelocity_);
@@ -89,7 +92,7 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 void Rigidbody::SetMass(float kg) {
   CheckMass(kg);
   mass_ = kg;
-  if (btRigidBody* b = Built()) ApplyMass(*b, kg);
+  if (btRigidBody* b = Built()) ApplyMass(*b, kg, inertiaScale_);
 }
 
 void Rigidbody::SetDrag(float perSecond) {
