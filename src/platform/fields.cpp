@@ -81,6 +81,12 @@ void FieldTraits<std::string>::Read(const Json& v, std::string& out, const LoadC
   out = v.get<std::string>();
 }
 
+// Its own reader, not the text field's, so that no message ever quotes the value.
+void ReadSecretText(const Json& v, std::string& out, const LoadContext& ctx) {
+  if (!v.is_string()) ctx.Fail("expected a string (a secret field: its value is not shown)");
+  out = v.get<std::string>();
+}
+
 namespace {
 
 // Reads an array of exactly `n` floats into `out`.

@@ -52,7 +52,8 @@ class BuilderProbe : public fw::Component {
         .Field("numbers", &BuilderProbe::numbers)
         .Field("marks", &BuilderProbe::marks)
         .Field("spring", &BuilderProbe::spring)
-        .Field("prefab", &BuilderProbe::prefab);
+        .Field("prefab", &BuilderProbe::prefab)
+        .SecretField("key", &BuilderProbe::key);
   }
   bool flag = false;
   int count = 0;
@@ -69,6 +70,7 @@ class BuilderProbe : public fw::Component {
   std::vector<Handle<fw::GameObject>> marks;
   Spring spring;
   fw::Prefab prefab;
+  std::string key;
 };
 
 class BuilderOther : public fw::Component {
@@ -202,6 +204,33 @@ TEST_F(SceneBuilderTest, ShowsFieldsAsJsonForWatches) {
   EXPECT_EQ(show("count"), "3");
   EXPECT_EQ(show("flag"), "true");
   EXPECT_EQ(show("prefab"), "null");
+}
+
+TEST_F(SceneBuilderTest, SecretFieldsLoadButNeverShow) {
+  Write("prefabs/keyed.json", R"({"name": "K", "components": [{"type": "BuilderProbe"}]})");
+  WriteScene(R"({"name": "A", "components": [{"type": "BuilderProbe", "key": "s3cret-A"}]},
+                {"template": "prefabs/keyed.json", "set": {":BuilderProbe.key": "s3cret-B"}})");
+  std::vector<fw::GameObject*> roots = Build();
+  EXPECT_EQ(ProbeOf(roots[0]).key, "s3cret-A");
+  EXPECT_EQ(ProbeOf(roots[1]).key, "s3cret-B") << "an instance override sets it too";
+  const fw::FieldInfo* key = fw::ComponentRegistry::Global().Find("BuilderProbe")->FindField("key");
+  EXPECT_TRUE(key->secret);
+  EXPECT_EQ(key->show(ProbeOf(roots[0])), "<secret>") << "what watches and traces see";
+
+  // A value of the wrong kind is named by its field, never quoted.
+  for (const char* bad : {R"(987654321)", R"(["s3cret-C"])", R"({"k": "s3cret-D"})"}) {
+    WriteScene(std::string(R"({"name": "A", "components": [{"type": "BuilderProbe", "key": )") +
+               bad + "}]}");
+    try {
+      Build();
+      ADD_FAILURE() << bad << " loaded";
+    } catch (const fw::DataError& e) {
+      EXPECT_EQ(e.field(), "BuilderProbe.key");
+      std::string what = e.what();
+      EXPECT_EQ(what.find("987654321"), std::string::npos) << what;
+      EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+    }
+  }
 }
 
 TEST_F(SceneBuilderTest, InstancesTemplatesWithOverrides) {
