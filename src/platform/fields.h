@@ -12,6 +12,7 @@
 // load error names the field without echoing the value.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -151,6 +152,11 @@ template <>
 struct FieldTraits<int> {
   static void Read(const Json& v, int& out, const LoadContext& ctx);
   static Json Show(int v) { return v; }
+};
+template <>
+struct FieldTraits<std::int64_t> {
+  static void Read(const Json& v, std::int64_t& out, const LoadContext& ctx);
+  static Json Show(std::int64_t v) { return v; }
 };
 template <>
 struct FieldTraits<float> {
