@@ -53,6 +53,7 @@ class BuilderProbe : public fw::Component {
         .Field("marks", &BuilderProbe::marks)
         .Field("spring", &BuilderProbe::spring)
         .Field("prefab", &BuilderProbe::prefab)
+        .Field("id", &BuilderProbe::id)
         .SecretField("key", &BuilderProbe::key);
   }
   bool flag = false;
@@ -70,6 +71,7 @@ class BuilderProbe : public fw::Component {
   std::vector<Handle<fw::GameObject>> marks;
   Spring spring;
   fw::Prefab prefab;
+  std::int64_t id = 0;
   std::string key;
 };
 
@@ -164,10 +166,12 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
       "flag": true, "count": -7, "speed": 0.25, "label": "hi", "offset": [1, 2.5, "-Infinity"],
       "size": [3, 4], "tint": "#ff000080", "mode": 2, "numbers": [1, 2, 3e0],
       "spring": {"spring": 10, "damper": 0}, "prefab": {"asset": "prefabs/bit.json"}},
-    {"type": "BuilderProbe", "speed": "NaN", "tint": [0.5, 0.25, 1], "count": 2147483647}]})");
+    {"type": "BuilderProbe", "speed": "NaN", "tint": [0.5, 0.25, 1], "count": 2147483647,
+     "id": -9223372036854775808},
+    {"type": "BuilderProbe", "id": 9223372036854775807}]})");
   fw::GameObject* a = Build()[0];
   auto probes = a->GetComponents<BuilderProbe>();
-  ASSERT_EQ(probes.size(), 2u);
+  ASSERT_EQ(probes.size(), 3u);
   const BuilderProbe& p = *probes[0];
   EXPECT_TRUE(p.flag);
   EXPECT_EQ(p.count, -7);
@@ -186,6 +190,8 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
   EXPECT_TRUE(std::isnan(probes[1]->speed));
   EXPECT_EQ(probes[1]->tint, (fw::Color{0.5f, 0.25f, 1, 1}));
   EXPECT_EQ(probes[1]->count, 2147483647);
+  EXPECT_EQ(probes[1]->id, INT64_MIN);
+  EXPECT_EQ(probes[2]->id, INT64_MAX) << "every 64-bit value, exactly";
 }
 
 TEST_F(SceneBuilderTest, ShowsFieldsAsJsonForWatches) {
@@ -358,6 +364,10 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
        scene, "X/Y", "BuilderProbe.count", "expected an integer"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "count": 3000000000}]})", scene,
        "X", "BuilderProbe.count", "out of range"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "id": 9223372036854775808}]})",
+       scene, "X", "BuilderProbe.id", "out of range"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "id": 1e3}]})", scene, "X",
+       "BuilderProbe.id", "64-bit integer"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": "fast"}]})", scene, "X",
        "BuilderProbe.speed", "expected a number"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": 1e300}]})", scene, "X",
