@@ -188,12 +188,14 @@ class JniBridge final : public JavaBridge {
 
   void DoSetStaticLong(const JavaClass& c, std::string_view field, std::int64_t value) override {
     JNIEnv* env = Env();
+    LocalFrame frame(env);
     env->SetStaticLongField(Class(c), StaticField(env, c, field, "J"), value);
     Check(env, c.name(), field);
   }
 
   std::int64_t DoGetStaticLong(const JavaClass& c, std::string_view field) override {
     JNIEnv* env = Env();
+    LocalFrame frame(env);
     jlong value = env->GetStaticLongField(Class(c), StaticField(env, c, field, "J"));
     Check(env, c.name(), field);
     return value;
