@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support/engine_lab.h"
+#include "test_support/scoped_time_zone.h"
 #include "test_support/scripted_java.h"
 
 namespace {
@@ -19,7 +20,7 @@ using Assets::Scripts::Manager::VexoGAManager;
 using fw::testing::ScriptedJava;
 
 constexpr const char* kSdk = "com.sorbetix.vexoinit.VexoSDKInit";
-// 2026-01-01T12:00:00 UTC, the headless clock's default start.
+// 2026-01-01T12:00:00 in UTC, the headless clock's default start.
 constexpr std::int64_t kStart = 1767268800;
 
 const char* kManager = R"({"name": "Vexo", "components": [{"type": "VexoGAManager",
@@ -52,6 +53,7 @@ class VexoGAManagerTest : public fw::testing::EngineLab {
     return "SetMsg(\"" + std::string(key) + "\", \"" + value + "\")";
   }
 
+  fw::testing::ScopedTimeZone utc_{"UTC"};
   std::shared_ptr<ScriptedJava> java_ = std::make_shared<ScriptedJava>();
 };
 
