@@ -1,0 +1,70 @@
+// The current engine's mediation SDK: an installed one (tests), else the local
+// ad network when one runs, else an SDK that never starts.
+#include "platform/ads/ad_sdk.h"
+
+#include "platform/engine.h"
+
+namespace fw {
+
+namespace {
+
+// Headless runs without a configured network: the SDK never reports initialised,
+// so nothing loads or shows, and nothing reaches the trace.
+class NoAdNetwork final : public AdSdk {
+ public:
+  bool IsInitialized() const override { return false; }
+  void SetSdkKey(std::string_view) override {}
+  void InitializeSdk() override {}
+  void LoadInterstitial(const std::string&) override {}
+  bool IsInterstitialReady(const std::string&) override { return false; }
+  void ShowInterstitial(const std::string&, const std::string&, const std::string&) override {}
+  void LoadRewardedAd(const std::string&) override {}
+  bool IsRewardedAdReady(const std::string&) override { return false; }
+  void ShowRewardedAd(const std::string&, const std::string&, const std::string&) override {}
+  void LoadAppOpenAd(const std::string&) override {}
+  bool IsAppOpenAdReady(const std::string&) override { return false; }
+  void ShowAppOpenAd(const std::string&, const std::string&, const std::string&) override {}
+  void CreateBanner(const std::string&, BannerPosition) override {}
+  void SetBannerBackgroundColor(const std::string&, Color) override {}
+  void ShowBanner(const std::string&) override {}
+  void HideBanner(const std::string&) override {}
+};
+
+// Holds the engine's SDK.
+class AdSdkSlot final : public EngineService {
+ public:
+  explicit AdSdkSlot(Engine&) {}
+  void Tick() override {}
+  AdSdk& Get() {
+    if (!sdk_) sdk_ = std::make_shared<NoAdNetwork>();
+    return *sdk_;
+  }
+  void Set(std::shared_ptr<AdSdk> sdk) { sdk_ = std::move(sdk); }
+
+ private:
+  std::shared_ptr<AdSdk> sdk_;
+};
+
+}  // namespace
+
+const char* AdUnitTypeName(AdUnitType type) {
+  switch (type) {
+    case AdUnitType::Interstitial:
+      return "interstitial";
+    case AdUnitType::Rewarded:
+      return "rewarded";
+    case AdUnitType::AppOpen:
+      return "appOpen";
+    case AdUnitType::Banner:
+      return "banner";
+  }
+  return "";
+}
+
+AdSdk& AdSdk::Current() { return Engine::Current().Service<AdSdkSlot>().Get(); }
+
+void AdSdk::Install(std::shared_ptr<AdSdk> sdk) {
+  Engine::Current().Service<AdSdkSlot>().Set(std::move(sdk));
+}
+
+}  // namespace fw
