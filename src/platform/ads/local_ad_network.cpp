@@ -351,7 +351,7 @@ void LocalAdNetwork::NotifyUnit(
     Event<const std::string&, const AdInfo&> FullScreenAdNotices::*event, AdInfo info) {
   TraceFields line = Line(AdUnitTypeName(u.type), u.id);
   line["notice"] = notice;
-  line["placement"] = info.placement;
+  if (event != &FullScreenAdNotices::loaded) line["placement"] = info.placement;
   Notify(std::move(line), [type = u.type, event, info](LocalAdNetwork& n) {
     (n.NoticesOf(type).*event).Invoke(info.adUnitId, info);
   });
