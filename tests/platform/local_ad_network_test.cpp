@@ -248,6 +248,8 @@ TEST_F(LocalAdNetworkTest, AFullScreenAdvertTakesThePointer) {
   Click("PlayButton");
   ScreenRect play = ControlRect(*engine_->Find("PlayButton"));
   EXPECT_EQ(HitTestControls(*engine_, play.center())->name(), "AdCard");
+  Click("AdCard");  // the advert's own controls still take presses
+  EXPECT_EQ(Notices().back(), "8 interstitial clicked");
   auto dropped = Trace({"input"});
   ASSERT_EQ(dropped.size(), 1u);  // one note for the whole advert
   EXPECT_EQ(dropped[0]["dropped"], "PlayButton");
@@ -265,11 +267,13 @@ TEST_F(LocalAdNetworkTest, TheBannerLoadsShowsAndRefreshesWhileShown) {
   ScreenRect strip = ControlRect(*engine_->Find("AdBanner"));
   EXPECT_EQ(strip, (ScreenRect{0, 0, 720, 137}));
   RunTo(62 + 600 + 60);  // one refresh: 10 s, then its 1 s load
+  Click("AdBanner");
   sdk.HideBanner("ban");
   RunTo(2000);
   EXPECT_FALSE(Active("AdBanner"));
-  EXPECT_THAT(Notices(), ElementsAre("60 banner loaded", "62 banner revenuePaid",
-                                     "721 banner loaded", "721 banner revenuePaid"));
+  EXPECT_THAT(Notices(),
+              ElementsAre("60 banner loaded", "62 banner revenuePaid", "721 banner loaded",
+                          "721 banner revenuePaid", "724 banner clicked"));
 
   sdk.CreateBanner("top", BannerPosition::TopCenter);
   RunTo(2060);
