@@ -266,6 +266,10 @@ TEST_F(LocalAdNetworkTest, TheBannerLoadsShowsAndRefreshesWhileShown) {
   RunTo(62);
   ScreenRect strip = ControlRect(*engine_->Find("AdBanner"));
   EXPECT_EQ(strip, (ScreenRect{0, 0, 720, 137}));
+  engine_->SetScreenSize(1080, 1920);
+  RunFrames(1);
+  EXPECT_EQ(ControlRect(*engine_->Find("AdBanner")).height, 193);  // int(1080 / 6.4) + 25
+  engine_->SetScreenSize(720, 1280);
   RunTo(62 + 600 + 60);  // one refresh: 10 s, then its 1 s load
   Click("AdBanner");
   sdk.HideBanner("ban");
