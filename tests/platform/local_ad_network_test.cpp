@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/ui/layout.h"
 #include "test_support/engine_lab.h"
+#include "test_support/scripted_ads.h"
 #include "test_support/trace_reader.h"
 
 namespace fw {
@@ -311,6 +312,20 @@ TEST_F(LocalAdNetworkTest, HeadlessRunsWithoutSettingsHaveNoNetwork) {
   window.InitializeSdk();
   RunTo(1);
   EXPECT_TRUE(window.IsInitialized());
+}
+
+TEST_F(LocalAdNetworkTest, AnInstalledSdkReplacesTheNetworkAndItsPendingNotices) {
+  AdSdk& network = Start("{}");
+  network.InitializeSdk();  // its notice is queued for frame 1
+  auto scripted = std::make_shared<testing::ScriptedAds>();
+  AdSdk::Install(scripted);
+  EXPECT_EQ(&AdSdk::Current(), scripted.get());
+  Receiver late;
+  late.Listen(*scripted);
+  scripted->Later([&] { scripted->FireInitialized(); });
+  RunTo(1);
+  EXPECT_THAT(late.got, ElementsAre("initialized"));
+  EXPECT_THAT(Notices(), IsEmpty());
 }
 
 TEST_F(LocalAdNetworkTest, TheKeyIsNeverTraced) {
