@@ -225,10 +225,7 @@ class PlainWorld {
                               Bt(h.transform().TransformDirection(h.axis())).normalized());
     std::optional<fw::bench::HingeLimits> limits;
     if (h.useLimits()) limits = {h.limits().min, h.limits().max};
-    // Capped as the engine caps it: by the substep Bullet integrates with.
-    float substep = kStep / static_cast<float>(substeps_);
-    fw::bench::RawHinge j =
-        fw::bench::MakeRawHinge(a, b, frame, limits, h.spring().spring, substep);
+    fw::bench::RawHinge j = fw::bench::MakeRawHinge(a, b, frame, limits, h.spring().spring, kStep);
     raw_.world.addConstraint(j.constraint.get(), true);
     raw_.joints.push_back(std::move(j));
   }

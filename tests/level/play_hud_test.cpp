@@ -125,7 +125,7 @@ TEST_F(PlayHudTest, AWinNeverOffersARestartAndHidesTheButtons) {
 TEST_F(PlayHudTest, TutorialHidesAtTheFirstPressThatCounts) {
   RunUntil(1);
   ASSERT_TRUE(Active("Canvas/Tutorial"));  // first play ever
-  Control("ActionButton", true);            // dropped: the introduction is on
+  Control("ActionButton", true);           // dropped: the introduction is on
   RunUntil(2);
   Control("ActionButton", false);
   RunUntil(4.5);

@@ -5,8 +5,8 @@
 // right-hand rule. The spring pulls toward its target with
 // torque = spring * (target - angle) - damper * (relative angular rate), in
 // N·m/rad and N·m·s/rad; before each step the stiffness is capped for
-// stability at 0.25 * m_eff / h² (m_eff: the two bodies' reduced inertia
-// about the axis, h: the world's integration substep), while spring() reads
+// stability at 0.25 * m_eff / dt² (m_eff: the two bodies' reduced inertia
+// about the axis, dt: the step the world is stepped by), while spring() reads
 // back the value written.
 #pragma once
 

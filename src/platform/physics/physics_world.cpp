@@ -38,11 +38,12 @@ constexpr float kMaxRayLength = 1e18f;
 constexpr float kTouch = 1e-3f;
 constexpr float kKeep = 1e-2f;
 constexpr float kTwoPi = 6.28318530718f;
-// The spring cap k <= share * m_eff / h², h the integration substep. Measured on
-// the figure with the level lab at 4 substeps: larger shares hold a landing
-// pose more often but tear the joints apart in flight (gaps of 12 cm at 1/28,
-// 60 cm at 1/4) and cost clean landings.
-constexpr float kSpringCapShare = 1.0f / 64;
+// The spring cap k <= 0.25 * m_eff / dt², dt the step the world is stepped
+// by. Measured on the figure with the level lab at 4 substeps: a cap on the
+// substep instead (16 times stiffer) holds a landing pose a little more often but
+// tears the joints apart in flight (gaps of 12 cm at a quarter of it, 60 cm at
+// all of it) and costs clean landings.
+constexpr float kSpringCapShare = 0.25f;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -200,8 +201,8 @@ class BulletWorld {
   void RemoveObject(PhysicsBody& body);
 
   void ReserveForTouches();
-  void PreStep(float dt, float substep);
-  void ApplySpring(HingeJoint& j, float substep);
+  void PreStep(float dt);
+  void ApplySpring(HingeJoint& j, float step);
   void WriteBack();
   void GatherTouches();
   void CollectNotices();
@@ -627,14 +628,14 @@ void BulletWorld::Step(float dt) {
   float h = dt / static_cast<float>(n);
   // Exactly n substeps: Bullet counts them as int(dt / h).
   while (static_cast<int>(dt / h) < n) h = std::nextafter(h, 0.0f);
-  PreStep(dt, h);
+  PreStep(dt);
   world_->stepSimulation(dt, n, h);
   WriteBack();
   GatherTouches();
   CollectNotices();
 }
 
-void BulletWorld::PreStep(float dt, float substep) {
+void BulletWorld::PreStep(float dt) {
   for (Rigidbody* rb : writeOrder_) {
     btRigidBody* b = rb->body_->rigid();
     btVector3 v = b->getLinearVelocity() * (1 / (1 + rb->drag_ * dt)) * b->getLinearFactor();
@@ -646,12 +647,10 @@ void BulletWorld::PreStep(float dt, float substep) {
     rb->body_->velocityBeforeStep = FromBt(v);
   }
   for (HingeJoint* j : joints_)
-    if (j->constraint_->constraint) ApplySpring(*j, substep);
+    if (j->constraint_->constraint) ApplySpring(*j, dt);
 }
 
-// The stiffness cap bounds what one integration step can stand, so it is
-// worked out with the length Bullet integrates by: the substep.
-void BulletWorld::ApplySpring(HingeJoint& j, float substep) {
+void BulletWorld::ApplySpring(HingeJoint& j, float step) {
   btGeneric6DofSpring2Constraint& c = *j.constraint_->constraint;
   c.enableSpring(5, j.useSpring_);
   if (!j.useSpring_) return;
@@ -662,7 +661,7 @@ void BulletWorld::ApplySpring(HingeJoint& j, float substep) {
   btScalar ta = TurningInertia(c.getRigidBodyA(), fa.getOrigin(), axis);
   btScalar tb = TurningInertia(c.getRigidBodyB(), fb.getOrigin(), axis);
   btScalar effective = ta == SIMD_INFINITY ? tb : (tb == SIMD_INFINITY ? ta : ta * tb / (ta + tb));
-  btScalar cap = kSpringCapShare * effective / (substep * substep);
+  btScalar cap = kSpringCapShare * effective / (step * step);
   btScalar k = std::clamp<btScalar>(j.spring_.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
   btScalar current = c.getAngle(2);
