@@ -86,6 +86,9 @@ Engine::Engine(EngineConfig config)
   try {
     Log::SetMainThread();
     Log::SetEcho(config_.echoLog);
+    // Silent from the first scene's creation on in release builds; the boot
+    // component only confirms the switch.
+    Log::SetEnabled(config_.developmentBuild);
     trace_ = std::make_unique<Trace>(*this, config_.tracePath);
     // No data folder (some tests): preferences live in memory only.
     prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()

@@ -70,7 +70,8 @@ void Enqueue(LogLevel level, std::string_view message, bool echoed) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
-  if (!gEnabled) return;
+  // The switch silences information and warnings; errors always go out.
+  if (!gEnabled && level != LogLevel::Error) return;
   if (OnMainThread())
     Emit(level, message, gEcho);
   else

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,26 @@ TEST_F(RunnerTest, MissingOrBrokenFirstSceneExitsOne) {
     EXPECT_NE(r.err.find("cannot load the first scene"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
   }
+}
+
+// The shipped boot scene on to the menu: its ad manager logs three lines at
+// creation in a development build and nothing at all in a release build.
+TEST_F(RunnerTest, ReleaseBuildRunPrintsAndTracesNoLogLine) {
+  std::map<std::string, Result> runs;
+  for (const char* development : {"0", "1"}) {
+    std::string name = std::string("dev") + development;
+    runs[name] =
+        Run({"--headless", "--seconds", "8", "--development-build", development, "--data-dir",
+             (dir_.path() / name / "data").string(), "--trace", Trace(name).string()});
+    ASSERT_EQ(runs[name].status, 0) << runs[name].err;
+  }
+  EXPECT_TRUE(fw::testing::ReadTrace(Trace("dev0"), "log").empty());
+  EXPECT_EQ(runs["dev0"].err, "");
+  EXPECT_EQ(runs["dev0"].out.find("Base Ads Manager"), std::string::npos) << runs["dev0"].out;
+  EXPECT_EQ(fw::testing::ReadTrace(Trace("dev0"), "scene").back()["name"], "Menu");
+  std::vector<std::string> development = fw::testing::TracedLogMessages(Trace("dev1"));
+  ASSERT_GE(development.size(), 3u);
+  EXPECT_EQ(development[2], "Base Ads Manager Init Success!");
 }
 
 TEST_F(RunnerTest, HelpPrintsTheUsage) {
