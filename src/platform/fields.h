@@ -8,6 +8,7 @@
 //   }
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/component.h"
@@ -50,9 +52,13 @@ struct FieldInfo {
   std::function<Json(const Component&)> show;
 };
 
+// The one constant argument a bound operation may take; monostate: none.
+using OperationArgument = std::variant<std::monostate, int32_t, float, std::string, bool>;
+
 struct OperationInfo {
   std::string name;
-  std::function<void(Component&)> call;
+  size_t parameter;  // the OperationArgument index of the parameter's type (0: none)
+  std::function<void(Component&, const OperationArgument&)> call;
 };
 
 struct TypeInfo {
@@ -82,8 +88,19 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& Operation(std::string_view name, void (T::*fn)()) {
-    info_.operations.push_back(
-        {std::string(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    info_.operations.push_back({std::string(name), 0, [fn](Component& c, const OperationArgument&) {
+                                  (static_cast<T&>(c).*fn)();
+                                }});
+    return *this;
+  }
+  // An operation of one int32_t, float, std::string or bool parameter.
+  template <class A>
+  TypeBuilder& Operation(std::string_view name, void (T::*fn)(A)) {
+    using Value = std::remove_cvref_t<A>;
+    info_.operations.push_back({std::string(name), OperationArgument(Value{}).index(),
+                                [fn](Component& c, const OperationArgument& a) {
+                                  (static_cast<T&>(c).*fn)(std::get<Value>(a));
+                                }});
     return *this;
   }
   // Declares the fields and operations of a base component class too.
