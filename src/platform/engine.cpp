@@ -58,7 +58,7 @@ struct Engine::Watch {
   std::string objectPath;
   std::string component;
   const FieldInfo* field;
-  Json last;
+  nlohmann::ordered_json last;  // the last line written
   bool seen = false;
 };
 
@@ -781,14 +781,36 @@ void Engine::AddWatch(const std::string& request) {
 }
 
 void Engine::CheckWatches() {
+  // As Find, but inactive objects count too: a watch tells them from missing ones.
+  auto findAny = [this](std::string_view nameOrPath) -> GameObject* {
+    auto slash = nameOrPath.find('/');
+    for (GameObject* r : roots_) {
+      if (r->destroyed_ || r->name() != nameOrPath.substr(0, slash)) continue;
+      if (slash == std::string_view::npos) return r;
+      if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
+        if (!t->gameObject().destroyed_) return &t->gameObject();
+    }
+    if (slash != std::string_view::npos) return nullptr;
+    for (const Slot& s : slots_) {
+      GameObject* o = s.object.get();
+      if (o && o->live_ && !o->destroyed_ && o->name() == nameOrPath) return o;
+    }
+    return nullptr;
+  };
   for (Watch& w : watches_) {
-    Json value;  // null while the object or component is missing
-    if (GameObject* o = Find(w.objectPath))
-      if (Component* c = o->GetComponentByType(w.component)) value = w.field->show(*c);
-    if (w.seen && value == w.last) continue;
+    GameObject* o = Find(w.objectPath);
+    bool active = o != nullptr;
+    if (!o) o = findAny(w.objectPath);
+    Component* c = o ? o->GetComponentByType(w.component) : nullptr;
+    nlohmann::ordered_json line = {{"path", w.request}, {"value", c ? w.field->show(*c) : Json()}};
+    if (!c)
+      line["missing"] = true;
+    else if (!active)
+      line["active"] = false;
+    if (w.seen && line == w.last) continue;
     w.seen = true;
-    w.last = value;
-    trace_->Write("watch", {{"path", w.request}, {"value", value}});
+    w.last = line;
+    trace_->Write("watch", line);
   }
 }
 

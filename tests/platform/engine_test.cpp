@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,50 @@ TEST_F(EngineTest, PauseAndQuitNoticesThenDestroy) {
   e.Quit();
   EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Pause", "r.Resume", "r.Quit", "r.OnDisable",
                                                  "r.OnDestroy"}));
+}
+
+TEST_F(EngineTest, WatchesTellAnInactiveObjectFromAMissingOne) {
+  WriteScene("W", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}],
+      "children": [{"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}]}]},
+      {"name": "C"}]})");
+  fw::EngineConfig c = Config();
+  c.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine e(c);
+    for (const char* w :
+         {"A:Recorder.label", "A/B:Recorder.label", "Nobody:Recorder.label", "C:Recorder.label"})
+      e.AddWatch(w);
+    e.LoadSceneNow("W");
+    RunTo(e, 1);
+    e.Find("A")->transform().Find("B")->gameObject().SetActive(true);
+    RunTo(e, 2);
+    e.Find("A")->SetActive(false);
+    RunTo(e, 3);
+    e.DestroyImmediate(*e.rootObjects().front());
+    RunTo(e, 4);
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(c.tracePath);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["kind"] != "watch") continue;
+    j.erase("time");
+    j.erase("real");
+    j.erase("kind");
+    lines.push_back(j.dump());
+  }
+  const std::vector<std::string> want = {
+      R"({"frame":1,"path":"A:Recorder.label","value":"a"})",
+      R"({"active":false,"frame":1,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"frame":1,"missing":true,"path":"Nobody:Recorder.label","value":null})",
+      R"({"frame":1,"missing":true,"path":"C:Recorder.label","value":null})",  // no such component
+      R"({"frame":2,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"active":false,"frame":3,"path":"A:Recorder.label","value":"a"})",
+      R"({"active":false,"frame":3,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"frame":4,"missing":true,"path":"A:Recorder.label","value":null})",
+      R"({"frame":4,"missing":true,"path":"A/B:Recorder.label","value":null})",
+  };
+  EXPECT_EQ(lines, want);
 }
 
 }  // namespace
