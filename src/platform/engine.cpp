@@ -199,11 +199,14 @@ void Engine::UpdateActiveInHierarchy(GameObject& o, bool parentActive) {
 }
 
 void Engine::Awaken(GameObject& o) {
-  if (!o.activeInHierarchy_ || o.destroyed_) return;
   for (size_t i = 0; i < o.components_.size(); ++i) {
+    // An earlier Awake may have destroyed the object (the rest never wake) or
+    // switched it off (the rest wake when it is next active).
+    if (!o.activeInHierarchy_ || o.destroyed_) return;
     Component& c = *o.components_[i];
     if (!c.awoken_) AwakenComponent(c);
   }
+  if (!o.activeInHierarchy_ || o.destroyed_) return;
   for (Transform* child : std::vector<Transform*>(o.transform().children()))
     Awaken(child->gameObject());
 }
@@ -240,6 +243,9 @@ void Engine::OnActiveChanged(GameObject& o) {
     g.activeInHierarchy_ = now;
     if (was != now && !g.destroyed_) {
       for (size_t i = 0; i < g.components_.size(); ++i) {
+        // As in Awaken: an earlier callback ended or switched off the object, and
+        // the walk it started has already seen to the subtree.
+        if (now && (g.destroyed_ || !g.activeInHierarchy_)) return;
         Component& c = *g.components_[i];
         if (now) {
           if (!c.awoken_) {

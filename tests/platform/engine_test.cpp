@@ -50,10 +50,25 @@ class Recorder : public fw::Component {
   void Note(const char* what) { Journal().push_back(label + "." + what); }
 };
 
+// In its Awake, ends its own object in the way `how` names.
+class Spoiler : public fw::Component {
+  FW_COMPONENT(Spoiler)
+ public:
+  enum How { kDestroyImmediate, kDestroy, kDeactivate };
+  static void Describe(fw::TypeBuilder<Spoiler>& t) { t.Field("how", &Spoiler::how); }
+  How how = kDestroy;
+  void Awake() override {
+    if (how == kDestroyImmediate) fw::DestroyImmediate(gameObject());
+    if (how == kDestroy) fw::Destroy(gameObject());
+    if (how == kDeactivate) gameObject().SetActive(false);
+  }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::ComponentRegistry::Global().Add<Recorder>();
+    fw::ComponentRegistry::Global().Add<Spoiler>();
     Journal().clear();
     assets_ = dir_.path() / "assets";
     std::filesystem::create_directories(assets_ / "scenes");
@@ -161,6 +176,43 @@ TEST_F(EngineTest, InactiveObjectsWaitForAwakeAndAreNotFound) {
   EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Resume"}));
   RunTo(e, 4);
   EXPECT_EQ(Journal()[3], "r.Start");
+}
+
+TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
+  struct Case {
+    const char* why;
+    Spoiler::How how;
+    bool activeInFile;  // false: the Awakes run when the object is first switched on
+  } cases[] = {
+      {"destroyed at once", Spoiler::kDestroyImmediate, true},
+      {"destroyed at the frame's end", Spoiler::kDestroy, true},
+      {"switched off", Spoiler::kDeactivate, true},
+      {"destroyed at once when first active", Spoiler::kDestroyImmediate, false},
+      {"destroyed at the frame's end when first active", Spoiler::kDestroy, false},
+      {"switched off when first active", Spoiler::kDeactivate, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Journal().clear();
+    WriteScene("S", R"({"objects": [{"name": "A", "active": )" +
+                        std::string(c.activeInFile ? "true" : "false") +
+                        R"(, "components": [{"type": "Spoiler", "how": )" + std::to_string(c.how) +
+                        R"(}, {"type": "Recorder", "label": "late"}],
+        "children": [{"name": "Child", "components": [{"type": "Recorder", "label": "child"}]}]},
+        {"name": "Holder"}]})");
+    fw::Engine e(Config());
+    e.LoadSceneNow("S");
+    fw::GameObject* a = e.rootObjects().front();
+    if (!c.activeInFile) a->SetActive(true);
+    RunTo(e, 2);
+    EXPECT_EQ(Journal(), std::vector<std::string>{}) << "neither Awake nor OnDestroy";
+    if (c.how != Spoiler::kDeactivate) continue;
+    // Switched on again: the later component and the child wake as usual.
+    a->SetActive(true);
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.Resume", "child.Awake",
+                                        "child.OnEnable", "child.Resume"}));
+  }
 }
 
 TEST_F(EngineTest, SceneChangeAppliesAtTheNextFrameAndKeepsSurvivors) {
