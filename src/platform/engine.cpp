@@ -588,7 +588,15 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunFixedSteps() {
   constexpr double kStep = kFixedStep;
-  while (accumulator_ + 1e-9 >= kStep) {
+  for (int steps = 0; accumulator_ + 1e-9 >= kStep; ++steps) {
+    if (steps == kMaxFixedSteps) {
+      // Behind by more than a frame can catch up: drop the rest, as engines do,
+      // rather than fall further behind with every frame.
+      int dropped = static_cast<int>((accumulator_ + 1e-9) / kStep);
+      accumulator_ = 0;
+      trace_->Write("steps", {{"dropped", dropped}});
+      break;
+    }
     accumulator_ -= kStep;
     Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);

@@ -7,7 +7,8 @@
 //  3. pending Starts
 //  4. input events of this frame, delivered as notices
 //  5. fixed steps while the accumulator holds 0.02 s of game time: every FixedUpdate,
-//     one physics step, then its notices (contact begins, trigger enters, trigger stays)
+//     one physics step, then its notices (contact begins, trigger enters, trigger stays);
+//     at most 8 a frame, the rest of the accumulator dropped (a `steps` trace line)
 //  6. pending Starts again, then every Update
 //  7. due delayed calls, then routines whose wait is over
 //  8. every LateUpdate, then the main-thread callback queue, in the order queued
@@ -175,6 +176,7 @@ class Engine {
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   static constexpr float kFixedStep = 0.02f;
+  static constexpr int kMaxFixedSteps = 8;  // a frame
 
   // ---- Used by the scene builder ----
   // A detached object is not live: finds, handles' owners and callbacks ignore it

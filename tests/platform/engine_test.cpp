@@ -2,6 +2,7 @@
 // background loads, delayed calls and routines on the virtual clock.
 #include "platform/engine.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -328,6 +329,31 @@ TEST_F(EngineTest, TimeScaleZeroStopsFixedSteps) {
   e.SetTimeScale(0);
   RunTo(e, 60);
   EXPECT_EQ(Only("r.FixedUpdate").size(), 5u);
+}
+
+TEST_F(EngineTest, FixedStepsStopAtEightAFrameAndTheRestIsDroppedAndTraced) {
+  fw::EngineConfig c = Config();
+  c.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine e(c);
+    e.CreateObject("A").AddComponent<Recorder>();
+    e.SetTimeScale(100);  // 1.67 s of game time a frame: 83 steps' worth
+    RunTo(e, 2);
+    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u);
+    EXPECT_NEAR(e.time(), 2 / 60.0 * 100, 1e-9) << "game time itself is not dropped";
+    e.SetTimeScale(9.6f);  // 0.16 s a frame: eight steps, none dropped
+    RunTo(e, 3);
+    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u + 8u);
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(c.tracePath);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["kind"] == "steps")
+      lines.push_back(fmt::format("{} {}", j["frame"].get<int>(), j["dropped"].get<int>()));
+  }
+  // In each of the two frames: 8 steps run, 75 of the 83 dropped.
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 75", "2 75"}));
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirObject) {
