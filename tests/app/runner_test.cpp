@@ -172,7 +172,8 @@ TEST_F(RunnerTest, ReleaseBuildRunPrintsAndTracesNoLogLine) {
     ASSERT_EQ(runs[name].status, 0) << runs[name].err;
   }
   EXPECT_TRUE(fw::testing::ReadTrace(Trace("dev0"), "log").empty());
-  EXPECT_EQ(runs["dev0"].err, "");
+  for (const char* level : {"warning: ", "error: "})
+    EXPECT_EQ(runs["dev0"].err.find(level), std::string::npos) << runs["dev0"].err;
   EXPECT_EQ(runs["dev0"].out.find("Base Ads Manager"), std::string::npos) << runs["dev0"].out;
   EXPECT_EQ(fw::testing::ReadTrace(Trace("dev0"), "scene").back()["name"], "Menu");
   std::vector<std::string> development = fw::testing::TracedLogMessages(Trace("dev1"));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,16 @@ struct Label {
   std::string text;
 };
 
+// Every <text x="X" y="Y" ...>TEXT</text> of the picture.
 std::vector<Label> Texts(const std::string& svg) {
   std::vector<Label> out;
-  std::regex text(R"re(<text x="([0-9.]+)" y="([0-9.]+)"[^>]*>([^<]*)</text>)re");
-  for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it)
-    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+  for (size_t at = svg.find("<text x=\""); at != std::string::npos;
+       at = svg.find("<text x=\"", at + 1)) {
+    size_t x = at + 9, y = svg.find("y=\"", x) + 3;
+    size_t open = svg.find('>', y) + 1, close = svg.find("</text>", open);
+    out.push_back(
+        {std::stod(svg.substr(x)), std::stod(svg.substr(y)), svg.substr(open, close - open)});
+  }
   return out;
 }
 
