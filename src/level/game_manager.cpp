@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/render/camera_shake.h"
 #include "platform/time.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr float kIntroRealSeconds = 2;  // the target zone is shown this long
 constexpr float kPressDelay = 2;        // then presses wait this much more game time
 constexpr float kWinDelay = 1;
 constexpr float kLoseDelay = 1.5f;
+constexpr float kCrashShakeSeconds = 0.6f;
+constexpr float kBurstHeight = 1;  // the win's burst, above the target zone (m)
 
 fw::GameObject& RequireTagged(const char* tag) {
   fw::GameObject* o = fw::FindWithTag(tag);
@@ -37,6 +40,10 @@ void GameManager::Describe(fw::TypeBuilder<GameManager>& t) {
       .Field("CrashText", &GameManager::CrashText)
       .Field("currentText", &GameManager::currentText)
       .Field("Tutorial", &GameManager::Tutorial)
+      .Field("ActionButton", &GameManager::ActionButton)
+      .Field("winBurst", &GameManager::winBurst)
+      .Field("WinText", &GameManager::WinText)
+      .Field("crashShake", &GameManager::crashShake)
       // Run-time state, declared so that testers can watch it.
       .Field("CurrentLevel", &GameManager::CurrentLevel)
       .Field("SpawnPoint", &GameManager::SpawnPoint)
@@ -85,6 +92,7 @@ void GameManager::Start() {
   StartCoroutine(SwitchCamera());
   GameOverUI->SetActive(false);
   CrashText->SetActive(false);
+  if (WinText) WinText->SetActive(false);
   SpawnPoint = &RequireTagged("SpawnZone");
   GameEnd = false;
   Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
@@ -107,7 +115,23 @@ fw::Routine GameManager::SwitchCamera() {
 
 void GameManager::GameWin() {
   GameEndWin = true;
+  Celebrate();
   StartCoroutine(ShowGameWin());
+}
+
+// Fills the second before the win screen: a burst over the zone, the caption and a fanfare.
+void GameManager::Celebrate() {
+  HideActionButton();
+  if (WinText) WinText->SetActive(true);
+  if (winBurst) {
+    fw::Vec3 zone = RequireTagged("LanZone").transform().position();
+    fw::Instantiate(winBurst, zone + fw::Vec3::up() * kBurstHeight, fw::Quat::identity());
+  }
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Finish);
+}
+
+void GameManager::HideActionButton() {
+  if (ActionButton) ActionButton->SetActive(false);
 }
 
 fw::Routine GameManager::ShowGameWin() {
@@ -127,6 +151,7 @@ void GameManager::CheckLevel() {
 
 void GameManager::GameOver() {
   GameEnd = true;
+  fw::CameraShake::ShakeMain(crashShake, kCrashShakeSeconds);
   StartCoroutine(ShowGameOver());
 }
 
@@ -136,6 +161,10 @@ fw::Routine GameManager::ShowGameOver() {
   fw::Log::Info("GameOVer");
   GameOverUI->SetActive(true);
   CrashText->SetActive(true);
+  HideActionButton();
+  // After the crash's sting, the lose screen's own quiet music.
+  Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
+  sound.PlayMusic(sound.GameOVer, true);
 }
 
 void GameManager::Reload() {
