@@ -415,7 +415,7 @@ Mat4 Renderer::Impl::ShapeMatrix(const MeshRenderer& r, float grow) const {
 void Renderer::Impl::DrawMesh(const MeshRenderer& r) {
   const GpuMesh& m = MeshFor(r);
   mesh.Set("uModel", ShapeMatrix(r));
-  mesh.Set("uColor", r.color);
+  mesh.Set("uColor", r.drawnColor());
   mesh.Set("uLit", 1.0f);
   glBindVertexArray(m.vao);
   glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -429,7 +429,7 @@ void Renderer::Impl::DrawOutline(const MeshRenderer& r) {
   const GpuMesh& m = r.mesh == PrimitiveMesh::Capsule ? Capsule(r.size.x / 2 + w, r.size.y + 2 * w)
                                                       : unitMeshes[r.mesh];
   mesh.Set("uModel", ShapeMatrix(r, w));
-  mesh.Set("uColor", Shade(r.color, palette::kOutlineShade));
+  mesh.Set("uColor", Shade(r.drawnColor(), palette::kOutlineShade));
   mesh.Set("uLit", 0.0f);
   glBindVertexArray(m.vao);
   glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -483,7 +483,7 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   for (Component* c : engine.liveComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-      if (r->color.a < 1)
+      if (r->drawnColor().a < 1)
         later.push_back({Distance(eye, r->transform().position()), c});
       else
         solid.push_back(r);
