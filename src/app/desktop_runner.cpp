@@ -111,9 +111,10 @@ class EventPump {
         }
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
         if (!e.key.repeat) {
           InputEvent k;
-          k.kind = K::Key;
+          k.kind = e.type == SDL_KEYDOWN ? K::Key : K::KeyUp;
           k.target = KeyName(e.key.keysym.sym);
           engine_.input().Queue(std::move(k));
         }

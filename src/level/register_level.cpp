@@ -4,10 +4,12 @@
 #include "level/event_on_click_behavior.h"
 #include "level/game_manager.h"
 #include "level/game_win_scene.h"
+#include "level/keyboard_shortcuts.h"
 #include "level/level_manager.h"
 #include "level/level_select.h"
 #include "level/menu_manager.h"
 #include "level/pref_handle.h"
+#include "level/quit_confirmation.h"
 #include "level/splash.h"
 #include "level/wasted_effect.h"
 
@@ -23,4 +25,6 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<LevelManager>();
   r.Add<LevelSelect>();
   r.Add<PrefHandle>();
+  r.Add<KeyboardShortcuts>();
+  r.Add<QuitConfirmation>();
 }
