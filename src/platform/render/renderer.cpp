@@ -100,7 +100,7 @@ Vec3 EyeOf(const Camera& cam) {
 Mat4 ViewProjection(const Camera& cam) {
   Mat4 flip = Scaling({-1, 1, -1});
   Mat4 view = flip * Rotation(cam.transform().rotation().inverse()) * Translation(-EyeOf(cam));
-  float f = 1 / std::tan(cam.fieldOfView * mathf::kDeg2Rad / 2);
+  float f = 1 / cam.TanHalfFov();
   float n = cam.nearClipPlane, fa = cam.farClipPlane;
   Mat4 p;
   p.at(0, 0) = f / cam.aspect();
