@@ -15,6 +15,7 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -259,7 +260,7 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
   for (const ScreenshotRequest& r : shots.Missed())
     Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
                                  r.file.string(), r.seconds));
-  return 0;
+  return SaveReplay(o) ? 0 : 1;
 }
 
 }  // namespace fw::app

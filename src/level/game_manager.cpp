@@ -8,6 +8,7 @@
 
 #include "ads/base_ads_manager.h"
 #include "economy/sound_manager.h"
+#include "level/level_replay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -64,7 +65,7 @@ void GameManager::Awake() {
     registered = this;
   else if (registered.get() != this)
     fw::Destroy(gameObject());  // at the end of the frame: the steps below still run
-  CurrentLevel = ClampedLevel(fw::Prefs::GetInt("SelectedLevel", 0));
+  CurrentLevel = ClampedLevel(LevelReplay::LevelToBuild(fw::Prefs::GetInt("SelectedLevel", 0)));
   const fw::Prefab& level = Level[static_cast<size_t>(CurrentLevel)];
   if (!level) throw fw::SceneError(fmt::format("GameManager.Level[{}] is empty", CurrentLevel));
   gameObject().engine().Instantiate(level);
@@ -85,7 +86,8 @@ int GameManager::ClampedLevel(int selected) const {
 void GameManager::Start() {
   fw::Time::SetTimeScale(1);  // a crash right after a win must not slow the next level down
   Stars = 0;
-  fw::Prefs::SetInt("Stars", 0);
+  bool replay = LevelReplay::Playing();  // a replay is watched: it stores nothing
+  if (!replay) fw::Prefs::SetInt("Stars", 0);
   fw::Transform& zone = RequireTagged("LanZone").transform();
   vcam2->Follow = &zone;
   vcam2->LookAt = &zone;
@@ -99,7 +101,8 @@ void GameManager::Start() {
   sound.PlayMusic(sound.Game, true);
   currentText->text = std::to_string(CurrentLevel);
   MainPlayer->transform().SetPosition(SpawnPoint->transform().position());
-  if (fw::Prefs::GetInt("IsFirstInGame", 1) == 1) {
+  if (replay) HideActionButton();
+  if (!replay && fw::Prefs::GetInt("IsFirstInGame", 1) == 1) {
     Tutorial->SetActive(true);
     fw::Prefs::SetInt("IsFirstInGame", 0);
   }
@@ -135,17 +138,20 @@ void GameManager::HideActionButton() {
 }
 
 fw::Routine GameManager::ShowGameWin() {
-  fw::Prefs::SetInt("Stars", Stars);
-  fw::Prefs::SetInt("SelectedLevel", CurrentLevel + 1);
+  bool replay = LevelReplay::Playing();
+  if (!replay) {
+    fw::Prefs::SetInt("Stars", Stars);
+    fw::Prefs::SetInt("SelectedLevel", CurrentLevel + 1);
+  }
   co_await fw::WaitForSeconds{kWinDelay};
   CheckLevel();
-  (*BaseAdsManager::INSTANCE)->ShowInterstitialDirectly();
+  if (!replay) (*BaseAdsManager::INSTANCE)->ShowInterstitialDirectly();
 }
 
 void GameManager::CheckLevel() {
   int highest = fw::Prefs::GetInt("Level", 0);
   int selected = fw::Prefs::GetInt("SelectedLevel", 0);
-  if (CurrentLevel >= highest) fw::Prefs::SetInt("Level", selected);
+  if (CurrentLevel >= highest && !LevelReplay::Playing()) fw::Prefs::SetInt("Level", selected);
   gameObject().engine().LoadScene("GameWin");
 }
 

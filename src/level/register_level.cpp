@@ -6,6 +6,7 @@
 #include "level/game_win_scene.h"
 #include "level/keyboard_shortcuts.h"
 #include "level/level_manager.h"
+#include "level/level_replay.h"
 #include "level/level_select.h"
 #include "level/menu_manager.h"
 #include "level/pref_handle.h"
@@ -27,4 +28,5 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<PrefHandle>();
   r.Add<KeyboardShortcuts>();
   r.Add<QuitConfirmation>();
+  r.Add<LevelReplay>();
 }
