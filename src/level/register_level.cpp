@@ -12,6 +12,7 @@
 #include "level/pref_handle.h"
 #include "level/quit_confirmation.h"
 #include "level/splash.h"
+#include "level/ui_sound.h"
 #include "level/wasted_effect.h"
 
 void RegisterLevelComponents(fw::ComponentRegistry& r) {
@@ -29,4 +30,5 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<KeyboardShortcuts>();
   r.Add<QuitConfirmation>();
   r.Add<LevelReplay>();
+  r.Add<UiSound>();
 }
