@@ -40,6 +40,7 @@ struct Options {
   std::filesystem::path saveReplay;            // empty: the last attempt is not written
   std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
   std::filesystem::path remoteConfig;          // empty: remote-config.json in the data folder
+  std::filesystem::path adNetwork;             // empty: ad-network.json in the data folder
   std::vector<std::string> watches;
   std::vector<PrefSetting> prefs;
   uint64_t seed = 1;
