@@ -131,9 +131,9 @@ TEST_F(ScreensRenderTest, TheWinScreensTesterRowShowsInDevelopmentBuildsOnly) {
     Launch("GameWin", 1, development);
     RunFrames(2);
     fw::PixelImage img = Draw();
-    // The first tester button's dark face (canvas 24..120 by 24..80 from the
-    // top left); the sky's blue there without it.
-    const uint8_t* button = img.At(8, kHeight - 14);
+    // The first tester button's dark face, between the card and the NEXT
+    // button (canvas 144..240 by 620..676 from the top); the sky's blue there without it.
+    const uint8_t* button = img.At(40, kHeight - 162);
     EXPECT_EQ(button[2] < 90, development) << int(button[2]);
   }
 }
