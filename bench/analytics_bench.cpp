@@ -34,14 +34,17 @@ class Launch {
   // The four kinds of event in turn.
   void Event(long i) {
     switch (i % 4) {
-      case 0: sdk().AddDesignEvent("Playtime", static_cast<float>(i)); break;
+      case 0:
+        sdk().AddDesignEvent("Playtime", static_cast<float>(i));
+        break;
       case 1:
         sdk().AddProgressionEvent(fw::ProgressionStatus::Complete, "Level3", "Time", "", 42);
         break;
-      case 2: sdk().AddResourceEvent(fw::ResourceFlow::Sink, "Coin", 50, "StorePurchase", "x"); break;
+      case 2:
+        sdk().AddResourceEvent(fw::ResourceFlow::Sink, "Coin", 50, "StorePurchase", "x");
+        break;
       default:
-        sdk().AddAdEvent(fw::AdAction::Show, fw::AdType::Interstitial, "applovin",
-                         "Interstitial");
+        sdk().AddAdEvent(fw::AdAction::Show, fw::AdType::Interstitial, "applovin", "Interstitial");
     }
   }
   void Flush() { sdk().Flush(); }
@@ -60,8 +63,8 @@ void BM_Event(benchmark::State& state) {
   long i = 0;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) launch.Event(i++);
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                  .count();
+  double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   launch.Flush();  // the writer's share, off the main thread, is not counted
   gEventUs[traced] = us / static_cast<double>(i);
 }
@@ -77,8 +80,8 @@ void BM_FrameWith10Events(benchmark::State& state) {
     launch.Frame();
     ++frames;
   }
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                  .count();
+  double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   launch.Flush();
   gFrameUs[traced] = us / static_cast<double>(frames);
 }
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("traced: analytics event cost us: %.2f; frame with 10 events us: %.2f\n",
-              gEventUs[1], gFrameUs[1]);
+  std::printf("traced: analytics event cost us: %.2f; frame with 10 events us: %.2f\n", gEventUs[1],
+              gFrameUs[1]);
   std::printf("analytics event cost us: %.2f\n", gEventUs[0]);
   std::printf("analytics frame with 10 events us: %.2f\n", gFrameUs[0]);
   return 0;

@@ -49,9 +49,9 @@ std::vector<std::string> Lines(const std::string& command) {
 TEST(AnalyticsScenario, APlayThroughLeavesItsSessionsAndStartAndPlaytimeReportsInTheDatabase) {
   TempDir dir;
   std::string data = (dir.path() / "data").string();
-  std::ofstream(dir.path() / "input.txt") << "8 click PlayButton\n9 tap-object 0\n"
-                                          << ShiftedWin()
-                                          << "19.5 click MenuButton\n21 pause\n23 resume\n";
+  std::ofstream(dir.path() / "input.txt")
+      << "8 click PlayButton\n9 tap-object 0\n"
+      << ShiftedWin() << "19.5 click MenuButton\n21 pause\n23 resume\n";
   std::string run = std::string(FW_BINARY) + " --headless --seconds 25 --data-dir '" + data +
                     "' --input '" + (dir.path() / "input.txt").string() + "' --trace '" +
                     (dir.path() / "trace.jsonl").string() + "' >/dev/null 2>&1";

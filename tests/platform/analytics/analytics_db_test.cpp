@@ -119,7 +119,13 @@ TEST_F(AnalyticsDbTest, AFileThatIsNotOursMovesAsideAndAFreshOneIsMade) {
   const std::pair<const char*, std::function<void(const std::filesystem::path&)>> cases[] = {
       {"not SQLite", [](const auto& f) { std::ofstream(f) << std::string(4096, 'x'); }},
       {"cut short", [](const auto& f) { std::ofstream(f) << "SQLite"; }},
-      {"another version", [](const auto& f) { Exec(f, "PRAGMA user_version = 7"); }},
+      {"another version of ours",
+       [](const auto& f) {
+         {
+           AnalyticsDb(f, "", [](const std::string&) {});
+         }
+         Exec(f, "PRAGMA user_version = 2");
+       }},
       {"missing tables",
        [](const auto& f) { Exec(f, "CREATE TABLE events(id); PRAGMA user_version = 1"); }},
       {"another program's", [](const auto& f) { Exec(f, "CREATE TABLE notes(text)"); }},
