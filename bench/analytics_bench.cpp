@@ -1,7 +1,8 @@
 // Analytics cost on the main thread: one event (stamped, handed to the writer
 // thread), amortised over many, and a frame of an empty scene that sends 10
 // events, with the database in a temporary data folder and no trace (as the game
-// runs); the traced figures follow for tests and testers.
+// runs); the traced figures follow for tests and testers, and the cost of
+// opening the database at boot.
 // The output ends with "analytics event cost us: X" and
 // "analytics frame with 10 events us: Y".
 #include <benchmark/benchmark.h>
@@ -87,6 +88,31 @@ void BM_FrameWith10Events(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith10Events)->Arg(0)->Arg(1)->Iterations(20000);
 
+// Initialize opens (or makes) the database on the main thread, once, at boot.
+double gOpenMs[2];  // fresh, existing
+void BM_Open(benchmark::State& state) {
+  fw::testing::TempDir dir;
+  double ms[2] = {0, 0};
+  long n = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir.path() / "data");
+    for (int existing = 0; existing < 2; ++existing) {
+      fw::EngineConfig c;
+      c.assets = FW_SOURCE_ASSETS;
+      c.dataDir = dir.path() / "data";
+      fw::Engine engine(c);
+      auto start = std::chrono::steady_clock::now();
+      engine.analytics().Initialize();
+      ms[existing] +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+    }
+    ++n;
+  }
+  for (int i = 0; i < 2; ++i) gOpenMs[i] = ms[i] / static_cast<double>(n);
+}
+BENCHMARK(BM_Open)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +121,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("traced: analytics event cost us: %.2f; frame with 10 events us: %.2f\n", gEventUs[1],
               gFrameUs[1]);
+  std::printf("analytics open ms: %.2f fresh, %.2f existing\n", gOpenMs[0], gOpenMs[1]);
   std::printf("analytics event cost us: %.2f\n", gEventUs[0]);
   std::printf("analytics frame with 10 events us: %.2f\n", gFrameUs[0]);
   return 0;

@@ -142,11 +142,9 @@ bool AnalyticsDb::OpenExisting(const std::string& vfs) {
   sqlite3_finalize(s);
   if (IsForeign(rc)) return false;
   if (rc != SQLITE_ROW) Fail("cannot read");
-  if (version == 0 && objects == 0) {
-    CreateSchema();
-  } else if (version != kVersion) {
-    return false;
-  } else {
+  bool fresh = version == 0 && objects == 0;
+  if (!fresh && version != kVersion) return false;
+  if (!fresh) {
     // Ours only if both tables answer with every column.
     for (const char* probe :
          {"SELECT id, session_id, frame, game_time, wall_time, category, event_id, value, fields "
@@ -166,6 +164,7 @@ bool AnalyticsDb::OpenExisting(const std::string& vfs) {
   sqlite3_finalize(s);
   if (!wal) Fail("cannot switch to WAL mode");
   Exec("PRAGMA synchronous=NORMAL");
+  if (fresh) CreateSchema();  // after the switch: NORMAL spares its fsyncs
   return true;
 }
 

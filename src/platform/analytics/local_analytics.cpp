@@ -69,6 +69,8 @@ void LocalAnalytics::Initialize() {
 void LocalAnalytics::OpenStore() {
   if (engine_.config().dataDir.empty()) return;  // the lab, benchmarks: traced only
   std::filesystem::path file = engine_.config().dataDir / "analytics.db";
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows at the open
   try {
     auto db = std::make_unique<AnalyticsDb>(file, sqliteVfs_,
                                             [](const std::string& m) { Log::EngineError(m); });
@@ -179,21 +181,23 @@ void LocalAnalytics::Close() {
   writer_.reset();
 }
 
-void LocalAnalytics::Record(std::string_view call, std::string_view category, std::string eventId,
-                            std::optional<double> value, OJson fields) {
+void LocalAnalytics::Record(std::string_view call, std::string_view category,
+                            std::string eventId, std::optional<double> value, OJson fields) {
+  std::string stored;
+  if (writer_) stored = fields.dump(-1, ' ', false, OJson::error_handler_t::replace);
   if (engine_.trace().enabled())
     engine_.trace().Write("analytics", {{"call", call},
                                         {"session", session_ ? OJson(*session_) : OJson()},
                                         {"category", category},
                                         {"event_id", eventId},
                                         {"value", Number(value)},
-                                        {"fields", fields}});
+                                        {"fields", std::move(fields)}});
   if (!writer_) return;
   AnalyticsRow row = Stamped(AnalyticsRow::Kind::Event);
   row.category = category;
   row.eventId = std::move(eventId);
   row.value = value;
-  row.fields = fields.dump(-1, ' ', false, OJson::error_handler_t::replace);
+  row.fields = std::move(stored);
   Hand(std::move(row));
 }
 
