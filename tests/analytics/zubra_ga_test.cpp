@@ -4,8 +4,6 @@
 #include "analytics/zubra_ga.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <functional>
 #include <limits>
@@ -17,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "test_support/engine_lab.h"
+#include "test_support/scoped_time_zone.h"
 #include "test_support/scripted_analytics.h"
 
 namespace fw::testing {
@@ -229,11 +228,9 @@ TEST_F(ZubraGATest, WebConditionNamesTheDevicesReachability) {
 
 // The local calendar value of the clock in every zone: the clock is a local date-time.
 TEST_F(ZubraGATest, TimeStampCountsTheLocalCalendarDateTimeInEveryZone) {
-  std::string oldTz = getenv("TZ") ? getenv("TZ") : "";
   for (const char* zone : {"UTC", "Asia/Tokyo", "America/Los_Angeles"}) {
     SCOPED_TRACE(zone);
-    setenv("TZ", zone, 1);
-    tzset();
+    ScopedTimeZone tz(zone);
     EngineConfig config = Config();
     config.clockStart = "2026-03-01T08:30:00";
     Start(config);
@@ -245,8 +242,6 @@ TEST_F(ZubraGATest, TimeStampCountsTheLocalCalendarDateTimeInEveryZone) {
     EXPECT_EQ(static_cast<float>(kCount), 1772353792.0f);  // the float is a multiple of 128
     EXPECT_EQ(Logs().back(), "当前时间戳: " + std::to_string(kCount));
   }
-  setenv("TZ", oldTz.c_str(), 1);
-  tzset();
 }
 
 }  // namespace
