@@ -27,6 +27,7 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.dataDir = o.dataDir;
   c.tracePath = o.traceFile;
   c.remoteConfig = o.remoteConfig;
+  c.adNetwork = o.adNetwork;
   c.headless = headless;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;
