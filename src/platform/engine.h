@@ -27,7 +27,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -42,8 +41,10 @@
 
 namespace fw {
 
+class AnalyticsSdk;
 class AppInfo;
 class AudioSystem;
+class CallbackQueue;
 class Input;
 class PhysicsWorld;
 class PrefsStore;
@@ -165,6 +166,10 @@ class Engine {
   Trace& trace() { return *trace_; }
   AppInfo& app() { return *app_; }
   Random& random() { return *random_; }
+  // The analytics SDK: the local one, made on first use, unless one was set.
+  // Quit closes it after the quit notices; Pause flushes it.
+  AnalyticsSdk& analytics();
+  void SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk);
   std::filesystem::path AssetPath(std::string_view assetPath) const;
 
   // Any thread: `fn` runs on the main thread at step 8 of the next frame.
@@ -185,6 +190,8 @@ class Engine {
   // ---- Time (see time.h for the game-facing view) ----
   double time() const { return gameTime_; }
   double realTime() const { return realTime_; }
+  // Real seconds of the latest tick, the ticks of a pause included (the wall clock reads it).
+  double clockTime() const { return clockTime_; }
   float deltaTime() const { return deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float fixedDeltaTime() const { return kFixedStep; }
@@ -277,8 +284,7 @@ class Engine {
   std::vector<Watch> watches_;
 
   std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> services_;
-  std::mutex postMutex_;
-  std::vector<std::function<void()>> posted_;
+  std::shared_ptr<CallbackQueue> queue_;  // shared with the analytics SDK, which may outlive us
 
   std::string activeScene_;
   std::string pendingScene_;
@@ -287,6 +293,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
 
   double realTime_ = 0;
+  double clockTime_ = 0;
   double gameTime_ = 0;
   double accumulator_ = 0;
   float deltaTime_ = 0;
@@ -306,6 +313,7 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
+  std::shared_ptr<AnalyticsSdk> analytics_;
 };
 
 // Game-facing shorthands on the current engine.
