@@ -45,6 +45,7 @@ class PhysicsWorld;
 class PrefsStore;
 class Random;
 class Trace;
+class ErrorReports;
 class Camera;
 struct InputEvent;
 struct SceneData;
@@ -160,6 +161,8 @@ class Engine {
   void SendToComponents(GameObject& o, const char* callback, F&& fn);
   // Runs `fn`, turning an exception into an error report for `c`.
   void Guard(Component* c, const char* callback, const std::function<void()>& fn);
+  // A repeat (same object, component, callback) is counted and written once
+  // more at the end of the run (error_reports.h).
   void ReportError(const GameObject* o, std::string_view component, std::string_view callback,
                    std::string_view message);
 
@@ -279,6 +282,7 @@ class Engine {
   bool inFixedStep_ = false;
 
   std::unique_ptr<Trace> trace_;
+  std::unique_ptr<ErrorReports> errors_;
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<AppInfo> app_;
   std::unique_ptr<Random> random_;

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "platform/fields.h"
+#include "platform/json_reader.h"
 
 namespace fw {
-
-// The parsed JSON of `file`; DataError naming `name` when it cannot be read or is not JSON.
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& name);
 
 class Resources {
  public:

@@ -40,7 +40,8 @@ std::string LocalAnalytics::GetRemoteConfigValue(std::string_view key,
 
 std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
   std::string file = remoteConfigFile_.string();
-  if (!std::filesystem::exists(remoteConfigFile_)) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::exists(remoteConfigFile_, ec)) return std::nullopt;
   Json doc = ReadJsonFile(remoteConfigFile_, file);
   if (!doc.is_object()) throw DataError(file, "", "", "expected an object of remote values");
   Values values;
