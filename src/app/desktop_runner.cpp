@@ -22,6 +22,7 @@
 #include "platform/prefs_store.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -258,7 +259,8 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
   for (const ScreenshotRequest& r : shots.Missed())
     Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
                                  r.file.string(), r.seconds));
-  return 0;
+  // Output that could not be written (each reported when it failed) fails the run.
+  return engine->trace().failed() || shots.failed() ? 1 : 0;
 }
 
 }  // namespace fw::app

@@ -12,8 +12,9 @@ namespace fw::app {
 void CheckClock(const Options& o) {
   if (!AppInfo::ParseLocalDateTime(o.clock))
     throw UsageError(fmt::format(
-        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
-        o.clock));
+        "--clock expects YYYY-MM-DDTHH:MM:SS in the years 1970 to 9999, a time that exists in "
+        "zone {}; got \"{}\"",
+        o.tz, o.clock));
 }
 
 EngineConfig ConfigFrom(const Options& o, bool headless) {
@@ -22,6 +23,8 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.dataDir = o.dataDir;
   c.tracePath = o.traceFile;
   c.remoteConfig = o.remoteConfig;
+  // What the ad manager tunes from the remote configuration.
+  c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
   c.headless = headless;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/render/screenshot.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -66,7 +67,8 @@ int RunHeadless(const Options& o) {
   shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
-  return 0;
+  // Output that could not be written (each reported when it failed) fails the run.
+  return engine->trace().failed() || shots.failed() ? 1 : 0;
 }
 
 }  // namespace fw::app

@@ -66,6 +66,9 @@ struct EngineConfig {
   bool echoLog = false;                            // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
+  // The remote configuration keys the game reads: any other key in the file is
+  // one warning, as a misspelt key would otherwise go unnoticed. Empty: no check.
+  std::vector<std::string> remoteConfigKeys;
 };
 
 // Progress of a background scene load. Reading and parsing run on a worker

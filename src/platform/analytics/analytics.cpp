@@ -19,7 +19,9 @@ std::filesystem::path RemoteConfigFile(const EngineConfig& config) {
 AnalyticsSdk& AnalyticsSdk::Current() {
   Engine& engine = Engine::Current();
   std::shared_ptr<AnalyticsSdk>& sdk = gSdk.get();
-  if (!sdk) sdk = std::make_shared<LocalAnalytics>(RemoteConfigFile(engine.config()));
+  if (!sdk)
+    sdk = std::make_shared<LocalAnalytics>(RemoteConfigFile(engine.config()),
+                                           engine.config().remoteConfigKeys);
   return *sdk;
 }
 

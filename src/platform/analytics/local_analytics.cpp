@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -10,8 +12,9 @@
 
 namespace fw {
 
-LocalAnalytics::LocalAnalytics(std::filesystem::path remoteConfigFile)
-    : remoteConfigFile_(std::move(remoteConfigFile)) {}
+LocalAnalytics::LocalAnalytics(std::filesystem::path remoteConfigFile,
+                               std::vector<std::string> knownKeys)
+    : remoteConfigFile_(std::move(remoteConfigFile)), knownKeys_(std::move(knownKeys)) {}
 
 void LocalAnalytics::Initialize() {
   if (initialized_) return;
@@ -46,6 +49,8 @@ std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
   if (!doc.is_object()) throw DataError(file, "", "", "expected an object of remote values");
   Values values;
   for (const auto& [key, value] : doc.items()) {
+    if (!knownKeys_.empty() && std::ranges::find(knownKeys_, key) == knownKeys_.end())
+      Log::Warning(fmt::format("{}: unknown remote configuration key \"{}\"", file, Clip(key)));
     if (value.is_string())
       values[key] = value.get<std::string>();
     else if (value.is_number_float())
@@ -53,7 +58,7 @@ std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
     else if (value.is_number())
       values[key] = value.dump();
     else
-      throw DataError(file, "", key, "expected a string or a number, not " + value.dump());
+      throw DataError(file, "", key, "expected a string or a number, not " + Clip(value.dump()));
   }
   return values;
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/analytics/analytics.h"
 
@@ -15,7 +17,9 @@ class LocalAnalytics final : public AnalyticsSdk,
                              public std::enable_shared_from_this<LocalAnalytics> {
  public:
   // A missing file means no remote values; a broken one is reported and ignored.
-  explicit LocalAnalytics(std::filesystem::path remoteConfigFile);
+  // A key not in `knownKeys` (when given) is a warning; its value is kept.
+  explicit LocalAnalytics(std::filesystem::path remoteConfigFile,
+                          std::vector<std::string> knownKeys = {});
 
   // The first call reads the file; its values become visible, and
   // remoteConfigsUpdated is raised, at the current engine's next callback-queue step.
@@ -29,6 +33,7 @@ class LocalAnalytics final : public AnalyticsSdk,
   std::optional<Values> ReadRemoteConfig() const;
 
   std::filesystem::path remoteConfigFile_;
+  std::vector<std::string> knownKeys_;
   bool initialized_ = false;
   Values remoteValues_;
 };
