@@ -319,6 +319,8 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
       "components": [{"type": "BuilderProbe", "count": "x"}]}]})");
   Write("prefabs/a.json", R"({"name": "A", "children": [{"template": "prefabs/b.json"}]})");
   Write("prefabs/b.json", R"({"name": "B", "children": [{"template": "prefabs/a.json"}]})");
+  Write("postfx/odd.json", R"({"colorize": [1, 2, 3, 4], "tint": 1})");
+  Write("postfx/wrapped.json", R"({"colorize": [4294967297, 0, 0, 0]})");
   const std::string scene = "scenes/S.json";
   struct Case {
     const char* objects;  // the scene's objects, after a good object "First"
@@ -356,6 +358,13 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
        "Rigidbody.constraints", "not a combination of the flags 14"},
       {R"({"name": "X", "components": [{"type": "HingeJoint", "spring": {"damper": -1}}]})", scene,
        "X", "HingeJoint.spring", "-1 is out of range: expected at least 0"},
+      // Shared settings files: an unknown key and an integer that wrapped into range.
+      {R"({"name": "X", "components": [{"type": "PostProcessVolume",
+          "profile": {"asset": "postfx/odd.json"}}]})",
+       scene, "X", "PostProcessVolume.profile", "postfx/odd.json: unknown key \"tint\""},
+      {R"({"name": "X", "components": [{"type": "PostProcessVolume",
+          "profile": {"asset": "postfx/wrapped.json"}}]})",
+       scene, "X", "PostProcessVolume.profile", "integers 0 to 255"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "flag": 1}]})", scene, "X",
        "BuilderProbe.flag", "true or false"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "tint": "#12345"}]})", scene, "X",
