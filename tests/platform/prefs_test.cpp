@@ -169,7 +169,8 @@ TEST_F(PrefsTest, BrokenFileIsMovedAsideAndTheStoreStartsFromDefaults) {
       {"int out of range", R"({"Level": 3000000000})"},
       {"float out of range", R"({"PlaytimeGA": 1e39})"},
       {"number no double holds", R"({"PlaytimeGA": 1e999})"},
-      {"nested too deep", "{\"Level\": " + std::string(20000, '[') + std::string(20000, ']') + "}"},
+      {"nested too deep",
+       "{\"Level\": " + std::string(200000, '[') + std::string(200000, ']') + "}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -455,9 +455,10 @@ TEST_F(SceneBuilderTest, DeepNestingAndHugeTextAreOneShortError) {
   for (int i = 1; i < fw::kMaxObjectDepth + 1; ++i)
     chain = R"({"name": "N", "children": [)" + chain + "]}";
   EXPECT_THAT(errorOf(chain), ::testing::HasSubstr("objects nest deeper than 48 levels"));
-  // Children 20,000 deep: stopped by the JSON reader before anything is built.
+  // Children 100,000 deep (deep enough to overflow the stack of a recursive parser):
+  // stopped by the JSON reader before anything is built.
   std::string deep;
-  for (int i = 0; i < 20000; ++i) deep += R"({"name": "N", "children": [)";
+  for (int i = 0; i < 100000; ++i) deep += R"({"name": "N", "children": [)";
   EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("nests deeper than 128 levels"));
   // A number no double holds is the file's error, not the library's.
   EXPECT_THAT(errorOf(R"({"name": "X", "position": [1e999, 0, 0]})"),
