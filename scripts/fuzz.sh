@@ -32,6 +32,8 @@ seed() {
     fuzz_prefs)
       printf '{\n  "Level": 3,\n  "PlaytimeGA": 12.5,\n  "Stars": 2.0\n}\n' >"$dir/seed-1.json"
       printf '{"MutePreference": 0, "PlaytimeGA": "Infinity", "X": "NaN"}' >"$dir/seed-2.json" ;;
+    fuzz_ad_network)
+      printf '{"seed": 7, "interstitial": {"latency": 0.5, "fill": 0.8}, "banner": {"refresh": 20}}' >"$dir/seed-1.json" ;;
     fuzz_remote_config)
       printf '{"INTER_ADS": 30.5, "START_ADS_LV": "3", "AFK_ADS": 20, "FORCE_ADS": 60}' >"$dir/seed-1.json" ;;
   esac

@@ -3,8 +3,13 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
+#include "analytics/vexo_ga_manager.h"
 #include "platform/app_info.h"
 #include "platform/errors.h"
+#include "platform/java_bridge.h"
+#include "platform/json_reader.h"
 #include "platform/prefs_store.h"
 
 namespace fw::app {
@@ -25,6 +30,7 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.remoteConfig = o.remoteConfig;
   // What the ad manager tunes from the remote configuration.
   c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
+  c.adNetwork = o.adNetwork;
   c.headless = headless;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;
@@ -34,6 +40,35 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.clockStart = o.clock;
   c.echoLog = true;
   return c;
+}
+
+namespace {
+
+bool HoldsComponent(const nlohmann::json& objects, std::string_view type) {
+  if (!objects.is_array()) return false;
+  for (const nlohmann::json& o : objects) {
+    if (!o.is_object()) continue;
+    for (const nlohmann::json& c : o.value("components", nlohmann::json::array()))
+      if (c.is_object() && c.contains("type") && c["type"] == std::string(type)) return true;
+    if (HoldsComponent(o.value("children", nlohmann::json::array()), type)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PrestartJava(const Options& o) {
+  // A scene that cannot be read is the engine's to report; the VM then starts on first use.
+  // Read through the bounded reader: HoldsComponent recurses once a level.
+  nlohmann::json scene;
+  try {
+    scene = ReadJsonFile(o.assets / "scenes" / (o.scene + ".json"), o.scene);
+  } catch (const DataError&) {
+    return;
+  }
+  if (scene.is_object() && HoldsComponent(scene.value("objects", nlohmann::json::array()),
+                                          Assets::Scripts::Manager::VexoGAManager::kTypeName))
+    JavaBridge::Prestart();
 }
 
 void ApplyFlags(Engine& engine, const Options& o) {

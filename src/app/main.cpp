@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/desktop_runner.h"
+#include "app/engine_setup.h"
 #include "app/headless_runner.h"
 #include "app/options.h"
+#include "app/test_advertiser.h"
 #include "app/test_ticker.h"
 #include "boot/register_components.h"
 #include "platform/fields.h"
@@ -21,6 +23,7 @@ void RegisterComponents() {
   RegisterGameComponents(r);
   r.Add<fw::app::TestTicker>();
   r.Add<fw::app::TestProbe>();
+  r.Add<fw::app::TestAdvertiser>();
 }
 
 }  // namespace
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
     }
     ApplyTimeZone(options);
     RegisterComponents();
+    PrestartJava(options);
     if (!options.headless) return RunDesktop(options, options.screenshots);
     return RunHeadless(options);
   } catch (const UsageError& e) {

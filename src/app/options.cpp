@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "  --screenshot SECONDS FILE   write a PNG of the frame at that real time (repeatable)\n"
     "  --remote-config FILE        remote configuration values (JSON object), instead of\n"
     "                              remote-config.json in the data folder\n"
+    "  --ad-network FILE           local ad network settings (JSON), instead of ad-network.json\n"
+    "                              in the data folder; headless runs have no ad network without "
+    "one\n"
     "  --watch OBJECT/PATH:Component.field   trace each change of a field (repeatable)\n"
     "  --set-pref KEY=VALUE        store a preference before the first scene (repeatable;\n"
     "                              a value with '.' or an exponent is a float)\n"
@@ -174,6 +177,10 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       if (!std::filesystem::is_regular_file(o.remoteConfig, notFile))
         throw UsageError(
             fmt::format("--remote-config: no such file \"{}\"", o.remoteConfig.string()));
+    } else if (flag == "--ad-network") {
+      o.adNetwork = in.Value(flag);
+      if (!std::filesystem::is_regular_file(o.adNetwork))
+        throw UsageError(fmt::format("--ad-network: no such file \"{}\"", o.adNetwork.string()));
     } else if (flag == "--watch") {
       o.watches.push_back(in.Value(flag));
     } else if (flag == "--set-pref") {

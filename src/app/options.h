@@ -41,6 +41,7 @@ struct Options {
   std::filesystem::path traceFile;             // empty: no trace
   std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
   std::filesystem::path remoteConfig;          // empty: remote-config.json in the data folder
+  std::filesystem::path adNetwork;             // empty: ad-network.json in the data folder
   std::vector<std::string> watches;
   std::vector<PrefSetting> prefs;
   uint64_t seed = 1;

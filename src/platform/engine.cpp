@@ -112,6 +112,7 @@ Engine::~Engine() {
   routines_.clear();
   for (GameObject* root : std::vector<GameObject*>(roots_)) Release(*root);
   graveyard_.clear();
+  services_.clear();
   slots_.clear();
   physics_.reset();
   audio_.reset();
@@ -698,6 +699,11 @@ void Engine::ScheduleInvoke(Component& owner, std::function<void()> call, float 
 void Engine::RunLateUpdatesAndQueue() {
   Broadcast("LateUpdate", [](Component& c) { c.LateUpdate(); });
   Log::DrainThreadLines();
+  // Index loop: a service's tick may make another service.
+  for (size_t i = 0; i < services_.size(); ++i) {
+    EngineService& service = *services_[i].second;
+    Guard(nullptr, "service", [&service] { service.Tick(); });
+  }
   std::vector<std::function<void()>> queued;
   {
     std::lock_guard lock(postMutex_);

@@ -10,7 +10,8 @@
 //     one physics step, then its notices (contact begins, trigger enters, trigger stays)
 //  6. pending Starts again, then every Update
 //  7. due delayed calls, then routines whose wait is over
-//  8. every LateUpdate, then the main-thread callback queue, in the order queued
+//  8. every LateUpdate, then the engine's services tick (the ad network, web
+//     requests), then the main-thread callback queue, in the order queued
 //  9. remove destroyed objects (OnDestroy runs)
 // A scene error or exception inside one callback ends that callback only and is
 // reported (stderr and the trace's `error` line).
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.h"
@@ -69,6 +71,18 @@ struct EngineConfig {
   // The remote configuration keys the game reads: any other key in the file is
   // one warning, as a misspelt key would otherwise go unnoticed. Empty: no check.
   std::vector<std::string> remoteConfigKeys;
+  // The local ad network's settings; empty: <dataDir>/ad-network.json. Headless runs
+  // have no ad network unless that file exists; the window always runs one.
+  std::filesystem::path adNetwork;
+};
+
+// A facility of the engine layer that lives as long as its engine (made on first
+// use, freed with it, after its objects) and ticks once a frame at step 8, just
+// before the callback queue: what it posts there runs in that same frame.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+  virtual void Tick() = 0;
 };
 
 // Progress of a background scene load. Reading and parsing run on a worker
@@ -157,6 +171,9 @@ class Engine {
 
   // Any thread: `fn` runs on the main thread at step 8 of the next frame.
   void Post(std::function<void()> fn);
+  // The engine's service of type T, made as T(Engine&) on first use. Main thread.
+  template <class T>
+  T& Service();
 
   // Calls `fn` on each component of `o` that may receive notices now, reporting
   // errors per component under the callback name.
@@ -262,6 +279,7 @@ class Engine {
   uint64_t nextInvokeSeq_ = 1;
   std::vector<Watch> watches_;
 
+  std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> services_;
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
 
@@ -343,6 +361,16 @@ void Engine::NotifyAwake(const char* callback, F fn) {
       ReportError(&c->gameObject(), c->TypeName(), callback, e.what());
     }
   }
+}
+
+template <class T>
+T& Engine::Service() {
+  for (auto& [type, service] : services_)
+    if (*type == typeid(T)) return static_cast<T&>(*service);
+  auto made = std::make_unique<T>(*this);
+  T& out = *made;
+  services_.emplace_back(&typeid(T), std::move(made));
+  return out;
 }
 
 template <class T>

@@ -1,0 +1,7 @@
+// Registers the analytics and telemetry components.
+#include "analytics/vexo_ga_manager.h"
+#include "platform/fields.h"
+
+void RegisterAnalyticsComponents(fw::ComponentRegistry& r) {
+  r.Add<Assets::Scripts::Manager::VexoGAManager>();
+}
