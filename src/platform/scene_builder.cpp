@@ -312,7 +312,7 @@ void Builder::ApplyObjectKeys(const Json& node, GameObject& o, const Unit& unit,
   if (node.contains("active")) o.SetActive(node["active"].get<bool>());
   auto vec = [&](const char* key) {
     Vec3 v;
-    FieldTraits<Vec3>::Read(node[key], v, Context(*this, unit, path, key));
+    ReadLimited(node[key], v, Limits{}, Context(*this, unit, path, key));  // finite
     return v;
   };
   if (node.contains("position")) o.transform().SetLocalPosition(vec("position"));

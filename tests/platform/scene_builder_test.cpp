@@ -369,6 +369,8 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
       {R"({"name": "X", "children": {}})", scene, "X", "children", "expected an array"},
       {R"({"name": "X", "components": [{"count": 1}]})", scene, "X", "components[0]", "type"},
       {R"({"name": "X", "position": [1, 2]})", scene, "X", "position", "3 numbers"},
+      {R"({"name": "X", "position": [0, "NaN", 0]})", scene, "X", "position",
+       "not a finite number"},
       {R"({"name": "X", "components": [{"type": "Nope"}]})", scene, "X", "Nope",
        "unknown component type"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "nope": 1}]})", scene, "X",
