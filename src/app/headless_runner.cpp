@@ -11,6 +11,7 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -67,8 +68,9 @@ int RunHeadless(const Options& o) {
   shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
+  bool replayWritten = SaveReplay(o);
   // Output that could not be written (each reported when it failed) fails the run.
-  return engine->trace().failed() || shots.failed() ? 1 : 0;
+  return replayWritten && !engine->trace().failed() && !shots.failed() ? 0 : 1;
 }
 
 }  // namespace fw::app
