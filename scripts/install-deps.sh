@@ -8,6 +8,7 @@ packages=(
   libstb-dev fonts-dejavu-core sox default-jdk-headless
   libcurl4-openssl-dev libsqlite3-dev sqlite3 libbullet-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

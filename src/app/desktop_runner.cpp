@@ -23,6 +23,7 @@
 #include "platform/prefs_store.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -260,7 +261,9 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
   for (const ScreenshotRequest& r : shots.Missed())
     Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
                                  r.file.string(), r.seconds));
-  return SaveReplay(o) ? 0 : 1;
+  bool replayWritten = SaveReplay(o);
+  // Output that could not be written (each reported when it failed) fails the run.
+  return replayWritten && !engine->trace().failed() && !shots.failed() ? 0 : 1;
 }
 
 }  // namespace fw::app

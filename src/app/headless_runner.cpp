@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/render/screenshot.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -67,7 +68,9 @@ int RunHeadless(const Options& o) {
   shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
-  return SaveReplay(o) ? 0 : 1;
+  bool replayWritten = SaveReplay(o);
+  // Output that could not be written (each reported when it failed) fails the run.
+  return replayWritten && !engine->trace().failed() && !shots.failed() ? 0 : 1;
 }
 
 }  // namespace fw::app

@@ -79,11 +79,23 @@ class InputScript {
   explicit InputScript(std::vector<ScriptAction> actions);
   void Enter(Engine& engine, const ScriptAction& a, int frame);
   void Press(Engine& engine, Vec2 at, int frame);
-  void Later(int frame, InputEvent e) { later_.emplace_back(frame, std::move(e)); }
+  // Events an action delivers in later frames: one event (a release), or a
+  // drag's moves and release, made frame by frame so a long drag costs no memory.
+  struct FollowUp {
+    int first = 0, last = 0;  // the frames it delivers in
+    InputEvent event;         // not a drag: delivered in `first`
+    bool drag = false;
+    Vec2 from{}, to{};
+    void Deliver(Input& input, int frame) const;
+    bool Done(int frame) const { return frame >= last; }
+  };
+  void Later(int frame, InputEvent e) {
+    later_.push_back({.first = frame, .last = frame, .event = std::move(e)});
+  }
 
   std::vector<ScriptAction> actions_;
-  size_t next_ = 0;
-  std::vector<std::pair<int, InputEvent>> later_;  // follow-up events, in the order made
+  size_t next_ = 0;              // the cursor over the sorted actions
+  std::vector<FollowUp> later_;  // in the order made
   bool quit_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/app_info.h"
+#include "platform/json_reader.h"
 
 namespace fw::app {
 
@@ -131,6 +132,9 @@ class ArgReader {
 
 }  // namespace
 
+UsageError::UsageError(const std::string& message)
+    : std::runtime_error(Clip(message, 2 * kEchoLimit)) {}
+
 const char* Usage() { return kUsage; }
 
 Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv) {
@@ -173,7 +177,8 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.screenshots.push_back({*at, file});
     } else if (flag == "--remote-config") {
       o.remoteConfig = in.Value(flag);
-      if (!std::filesystem::is_regular_file(o.remoteConfig))
+      std::error_code notFile;  // a name too long for the system is "not found" too
+      if (!std::filesystem::is_regular_file(o.remoteConfig, notFile))
         throw UsageError(
             fmt::format("--remote-config: no such file \"{}\"", o.remoteConfig.string()));
     } else if (flag == "--ad-network") {

@@ -10,9 +10,9 @@
 namespace fw {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane)
+  t.Field("fieldOfView", &Camera::fieldOfView, {.min = 0, .max = 180, .aboveMin = true})
+      .Field("nearClipPlane", &Camera::nearClipPlane, Limits::Above(0))
+      .Field("farClipPlane", &Camera::farClipPlane, Limits::Above(0))
       .Field("fitAspect", &Camera::fitAspect);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/callback_queue.h"
 #include "platform/component.h"
+#include "platform/error_reports.h"
 #include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -95,6 +96,7 @@ Engine::Engine(EngineConfig config)
     // component only confirms the switch.
     Log::SetEnabled(config_.developmentBuild);
     trace_ = std::make_unique<Trace>(*this, config_.tracePath);
+    errors_ = std::make_unique<ErrorReports>(*trace_);
     // No data folder (some tests): preferences live in memory only.
     prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
                                                                   : config_.dataDir / "prefs.json");
@@ -432,14 +434,7 @@ void Engine::Guard(Component* c, const char* callback, const std::function<void(
 
 void Engine::ReportError(const GameObject* o, std::string_view component, std::string_view callback,
                          std::string_view message) {
-  std::string path = o ? o->path() : "";
-  std::fprintf(stderr, "error: %s %.*s.%.*s: %.*s\n", path.c_str(),
-               static_cast<int>(component.size()), component.data(),
-               static_cast<int>(callback.size()), callback.data(), static_cast<int>(message.size()),
-               message.data());
-  trace_->Write(
-      "error",
-      {{"object", path}, {"component", component}, {"callback", callback}, {"message", message}});
+  errors_->Report(o ? o->path() : "", component, callback, message);
 }
 
 bool Engine::CanReceive(const Component& c) const {
@@ -561,6 +556,7 @@ void Engine::RunFrame(double realSeconds) {
   RemoveDestroyed();
   CheckWatches();
   prefs_->Tick(realTime_);
+  trace_->EndFrame();
 }
 
 void Engine::AdvanceTime(double realSeconds) {
@@ -794,6 +790,7 @@ void Engine::Quit() {
   pendingStarts_.clear();
   graveyard_.clear();
   prefs_->Save();
+  errors_->WriteRepeats();
   trace_->Flush();
 }
 

@@ -50,6 +50,7 @@ class PhysicsWorld;
 class PrefsStore;
 class Random;
 class Trace;
+class ErrorReports;
 class Camera;
 struct InputEvent;
 struct SceneData;
@@ -70,6 +71,9 @@ struct EngineConfig {
   bool echoLog = false;                            // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
+  // The remote configuration keys the game reads: any other key in the file is
+  // one warning, as a misspelt key would otherwise go unnoticed. Empty: no check.
+  std::vector<std::string> remoteConfigKeys;
   // The local ad network's settings; empty: <dataDir>/ad-network.json. Headless runs
   // have no ad network unless that file exists; the window always runs one.
   std::filesystem::path adNetwork;
@@ -184,6 +188,8 @@ class Engine {
   void SendToComponents(GameObject& o, const char* callback, F&& fn);
   // Runs `fn`, turning an exception into an error report for `c`.
   void Guard(Component* c, const char* callback, const std::function<void()>& fn);
+  // A repeat (same object, component, callback) is counted and written once
+  // more at the end of the run (error_reports.h).
   void ReportError(const GameObject* o, std::string_view component, std::string_view callback,
                    std::string_view message);
 
@@ -307,6 +313,7 @@ class Engine {
   bool inFixedStep_ = false;
 
   std::unique_ptr<Trace> trace_;
+  std::unique_ptr<ErrorReports> errors_;
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<AppInfo> app_;
   std::unique_ptr<Random> random_;

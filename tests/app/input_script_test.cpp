@@ -151,6 +151,8 @@ TEST(InputScriptParseTest, MalformedLineIsAUsageErrorNamingIt) {
 
 TEST(InputScriptParseTest, UnreadableFileIsAUsageError) {
   EXPECT_THROW(InputScript::Load("/nonexistent/script.txt"), fw::app::UsageError);
+  // A folder opens and reads as an empty script unless refused by name.
+  EXPECT_THROW(InputScript::Load(std::filesystem::temp_directory_path()), fw::app::UsageError);
 }
 
 TEST_F(InputScriptTest, SameTimeActionsEnterOneFrameInFileOrder) {
@@ -179,6 +181,18 @@ TEST_F(InputScriptTest, DragMovesOnePositionAFrame) {
   EXPECT_EQ(
       Play("1 drag 0 0 30 60 0.05\n", 100),
       (std::vector<std::string>{"60 press 0 0", "61 at 10 20", "62 at 20 40", "63 release 30 60"}));
+}
+
+// A drag's moves are made as its frames come: one as long as a script may hold
+// (a year of frames) costs nothing up front, and drags overlapping a click
+// still deliver in the order they were made.
+TEST_F(InputScriptTest, LongDragsCostOnlyTheFramesTheyRun) {
+  EXPECT_EQ(Play("1 drag 5 5 5 5 30000000\n2 key a\n", 130),
+            (std::vector<std::string>{"60 press 5 5", "120 key a"}));
+  Seen().clear();  // and the quit of that engine
+  EXPECT_EQ(Play("1 drag 0 0 30 60 0.05\n1 click Button\n", 100),
+            (std::vector<std::string>{"60 control down", "60 press 0 0", "61 control up",
+                                      "61 at 10 20", "62 at 20 40", "63 release 30 60"}));
 }
 
 TEST_F(InputScriptTest, TapObjectPressesItsScreenPoint) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -38,7 +39,8 @@ std::filesystem::path RemoteConfigFile(const EngineConfig& config) {
 LocalAnalytics::LocalAnalytics(Engine& engine, std::string sqliteVfs)
     : engine_(engine),
       sqliteVfs_(std::move(sqliteVfs)),
-      remoteConfigFile_(RemoteConfigFile(engine.config())) {}
+      remoteConfigFile_(RemoteConfigFile(engine.config())),
+      knownKeys_(engine.config().remoteConfigKeys) {}
 
 LocalAnalytics::~LocalAnalytics() = default;
 
@@ -237,11 +239,14 @@ double LocalAnalytics::WallSeconds() const {
 
 std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
   std::string file = remoteConfigFile_.string();
-  if (!std::filesystem::exists(remoteConfigFile_)) return std::nullopt;
-  nlohmann::json doc = ReadJsonFile(remoteConfigFile_, file);
+  std::error_code ec;
+  if (!std::filesystem::exists(remoteConfigFile_, ec)) return std::nullopt;
+  Json doc = ReadJsonFile(remoteConfigFile_, file);
   if (!doc.is_object()) throw DataError(file, "", "", "expected an object of remote values");
   Values values;
   for (const auto& [key, value] : doc.items()) {
+    if (!knownKeys_.empty() && std::ranges::find(knownKeys_, key) == knownKeys_.end())
+      Log::Warning(fmt::format("{}: unknown remote configuration key \"{}\"", file, Clip(key)));
     if (value.is_string())
       values[key] = value.get<std::string>();
     else if (value.is_number_float())
@@ -249,7 +254,7 @@ std::optional<LocalAnalytics::Values> LocalAnalytics::ReadRemoteConfig() const {
     else if (value.is_number())
       values[key] = value.dump();
     else
-      throw DataError(file, "", key, "expected a string or a number, not " + value.dump());
+      throw DataError(file, "", key, "expected a string or a number, not " + Clip(value.dump()));
   }
   return values;
 }

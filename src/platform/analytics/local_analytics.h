@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_row.h"
@@ -26,7 +27,8 @@ class LocalAnalytics final : public AnalyticsSdk,
  public:
   // Reads the engine's configuration: the data folder and the remote configuration
   // file. `sqliteVfs` names the SQLite file layer to open the database with (empty:
-  // the default; tests inject failures through their own).
+  // the default; tests inject failures through their own). A remote key not in the
+  // configuration's known keys (when it lists any) is a warning; its value is kept.
   explicit LocalAnalytics(Engine& engine, std::string sqliteVfs = {});
   ~LocalAnalytics() override;
 
@@ -73,6 +75,7 @@ class LocalAnalytics final : public AnalyticsSdk,
   Engine& engine_;
   std::string sqliteVfs_;
   std::filesystem::path remoteConfigFile_;
+  std::vector<std::string> knownKeys_;
   bool initialized_ = false;
   bool listening_ = false;
   std::optional<int64_t> session_;  // the running session's id

@@ -29,7 +29,7 @@ void TraceSound(std::string_view nameKey, const Json& name, float volume, std::s
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip)
       .Field("loop", &AudioSource::loop)
-      .Field("volume", &AudioSource::volume_)
+      .Field("volume", &AudioSource::volume_, Limits::Between(0, 1))
       .Field("mute", &AudioSource::mute_)
       .Field("playOnAwake", &AudioSource::playOnAwake);
 }

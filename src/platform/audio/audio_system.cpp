@@ -83,7 +83,8 @@ void AudioSystem::OpenDevice() {
 AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::string_view assetPath) {
   std::string key = std::filesystem::path(assetPath).lexically_normal().generic_string();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  if (!std::filesystem::is_regular_file(file))
+  std::error_code notFile;  // a name too long for the system is "not found" too
+  if (!std::filesystem::is_regular_file(file, notFile))
     throw DataError("", "", "",
                     fmt::format("audio clip \"{}\" not found ({})", key, file.string()));
   if (device_ == Device::NotOpened) OpenDevice();

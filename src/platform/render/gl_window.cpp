@@ -5,7 +5,15 @@
 
 #include <stdexcept>
 
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define FW_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_ASAN 1
+#endif
+#endif
+#if defined(FW_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -17,7 +25,7 @@ namespace {
 // process, made at times we do not control; once GL is up, leak checks of the
 // process stop counting allocations (address and UB checks go on).
 void IgnoreDriverAllocations() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FW_ASAN)
   static bool once = [] {
     __lsan_disable();
     return true;
