@@ -51,11 +51,22 @@ class Recorder : public fw::Component {
   void Note(const char* what) { Journal().push_back(label + "." + what); }
 };
 
+enum SpoilerHow { kDestroyImmediate, kDestroy, kDeactivate };
+
+}  // namespace
+
+template <>
+struct fw::EnumMembers<SpoilerHow> {
+  static constexpr int first = kDestroyImmediate, last = kDeactivate;
+};
+
+namespace {
+
 // In its Awake, ends its own object in the way `how` names.
 class Spoiler : public fw::Component {
   FW_COMPONENT(Spoiler)
  public:
-  enum How { kDestroyImmediate, kDestroy, kDeactivate };
+  using How = SpoilerHow;
   static void Describe(fw::TypeBuilder<Spoiler>& t) { t.Field("how", &Spoiler::how); }
   How how = kDestroy;
   void Awake() override {
@@ -185,12 +196,12 @@ TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
     Spoiler::How how;
     bool activeInFile;  // false: the Awakes run when the object is first switched on
   } cases[] = {
-      {"destroyed at once", Spoiler::kDestroyImmediate, true},
-      {"destroyed at the frame's end", Spoiler::kDestroy, true},
-      {"switched off", Spoiler::kDeactivate, true},
-      {"destroyed at once when first active", Spoiler::kDestroyImmediate, false},
-      {"destroyed at the frame's end when first active", Spoiler::kDestroy, false},
-      {"switched off when first active", Spoiler::kDeactivate, false},
+      {"destroyed at once", kDestroyImmediate, true},
+      {"destroyed at the frame's end", kDestroy, true},
+      {"switched off", kDeactivate, true},
+      {"destroyed at once when first active", kDestroyImmediate, false},
+      {"destroyed at the frame's end when first active", kDestroy, false},
+      {"switched off when first active", kDeactivate, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -207,7 +218,7 @@ TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
     if (!c.activeInFile) a->SetActive(true);
     RunTo(e, 2);
     EXPECT_EQ(Journal(), std::vector<std::string>{}) << "neither Awake nor OnDestroy";
-    if (c.how != Spoiler::kDeactivate) continue;
+    if (c.how != kDeactivate) continue;
     // Switched on again: the later component and the child wake as usual.
     a->SetActive(true);
     EXPECT_EQ(Journal(),
