@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/analytics/local_analytics.h"
 #include "platform/app_info.h"
 #include "platform/audio/audio_system.h"
+#include "platform/callback_queue.h"
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/input.h"
@@ -81,7 +83,10 @@ void ThrowEmptyHandle(const char* typeName) {
 }
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), serial_(gNextSerial++), previous_(gCurrent) {
+    : config_(std::move(config)),
+      serial_(gNextSerial++),
+      previous_(gCurrent),
+      queue_(std::make_shared<CallbackQueue>()) {
   gCurrent = this;
   try {
     Log::SetMainThread();
@@ -114,6 +119,7 @@ Engine::~Engine() {
   slots_.clear();
   physics_.reset();
   audio_.reset();
+  analytics_.reset();
   trace_->Flush();
   gCurrent = previous_;
 }
@@ -708,17 +714,19 @@ void Engine::RunLateUpdatesAndQueue() {
     EngineService& service = *services_[i].second;
     Guard(nullptr, "service", [&service] { service.Tick(); });
   }
-  std::vector<std::function<void()>> queued;
-  {
-    std::lock_guard lock(postMutex_);
-    queued.swap(posted_);
-  }
-  for (auto& fn : queued) Guard(nullptr, "queued callback", fn);
+  queue_->Drain([this](const std::function<void()>& fn) { Guard(nullptr, "queued callback", fn); });
 }
 
-void Engine::Post(std::function<void()> fn) {
-  std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(fn));
+void Engine::Post(std::function<void()> fn) { queue_->Post(std::move(fn)); }
+
+AnalyticsSdk& Engine::analytics() {
+  if (!analytics_) SetAnalytics(std::make_shared<LocalAnalytics>(*this));
+  return *analytics_;
+}
+
+void Engine::SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk) {
+  sdk->mainThreadQueue_ = queue_;
+  analytics_ = std::move(sdk);
 }
 
 void Engine::RemoveDestroyed() {
@@ -739,6 +747,7 @@ void Engine::Pause() {
   paused_ = true;
   NotifyAwake("OnApplicationPause", [](Component& c) { c.OnApplicationPause(true); });
   prefs_->Save();
+  if (analytics_) analytics_->Flush();
 }
 
 void Engine::Resume() {
@@ -753,6 +762,7 @@ void Engine::Quit() {
   quitRequested_ = true;
   gCurrent = this;
   NotifyAwake("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
+  if (analytics_) analytics_->Close();
   for (GameObject* root : std::vector<GameObject*>(roots_)) {
     MarkDestroyed(*root);
     Release(*root);

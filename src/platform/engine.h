@@ -25,7 +25,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -40,8 +39,10 @@
 
 namespace fw {
 
+class AnalyticsSdk;
 class AppInfo;
 class AudioSystem;
+class CallbackQueue;
 class Input;
 class PhysicsWorld;
 class PrefsStore;
@@ -163,6 +164,10 @@ class Engine {
   Trace& trace() { return *trace_; }
   AppInfo& app() { return *app_; }
   Random& random() { return *random_; }
+  // The analytics SDK: the local one, made on first use, unless one was set.
+  // Quit closes it after the quit notices; Pause flushes it.
+  AnalyticsSdk& analytics();
+  void SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk);
   std::filesystem::path AssetPath(std::string_view assetPath) const;
 
   // Any thread: `fn` runs on the main thread at step 8 of the next frame.
@@ -274,8 +279,7 @@ class Engine {
   std::vector<Watch> watches_;
 
   std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> services_;
-  std::mutex postMutex_;
-  std::vector<std::function<void()>> posted_;
+  std::shared_ptr<CallbackQueue> queue_;  // shared with the analytics SDK, which may outlive us
 
   std::string activeScene_;
   std::string pendingScene_;
@@ -303,6 +307,7 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
+  std::shared_ptr<AnalyticsSdk> analytics_;
 };
 
 // Game-facing shorthands on the current engine.
