@@ -9,6 +9,7 @@
 #include "app/desktop_runner.h"
 #include "app/headless_runner.h"
 #include "app/options.h"
+#include "app/test_advertiser.h"
 #include "app/test_ticker.h"
 #include "boot/register_components.h"
 #include "platform/fields.h"
@@ -21,6 +22,7 @@ void RegisterComponents() {
   RegisterGameComponents(r);
   r.Add<fw::app::TestTicker>();
   r.Add<fw::app::TestProbe>();
+  r.Add<fw::app::TestAdvertiser>();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/trace.h"
 
 namespace fw {
 
@@ -28,6 +29,14 @@ void Input::Deliver() {
     PointerEvent pe{e.position, e.pointerId};
     switch (e.kind) {
       case InputEvent::Kind::PointerDown: {
+        if (modal_) {
+          GameObject* control = hitTest_ ? hitTest_(engine_, e.position) : nullptr;
+          if (control && !OutsideModal(*control)) {
+            pressedControl_ = control;
+            SendPointer(*control, true, pe);
+          }
+          break;
+        }
         down_ = held_ = true;
         position_ = e.position;
         touches_.push_back({{e.pointerId, e.position, TouchPhase::Began}});
@@ -79,6 +88,10 @@ void Input::Deliver() {
                                 "no active object named \"" + e.target + "\"");
           break;
         }
+        if (modal_ && OutsideModal(*control)) {
+          NoteDropped(e.target);
+          break;
+        }
         SendPointer(*control, down, pe);
         break;
       }
@@ -87,6 +100,21 @@ void Input::Deliver() {
         break;
     }
   }
+}
+
+void Input::SetModal(GameObject* root) {
+  modal_ = root;
+  modalNoted_ = false;
+}
+
+bool Input::OutsideModal(GameObject& o) const {
+  return &o.transform().root().gameObject() != modal_.get();
+}
+
+void Input::NoteDropped(const std::string& target) {
+  if (modalNoted_) return;
+  modalNoted_ = true;
+  engine_.trace().Write("input", {{"dropped", target}, {"reason", "a full-screen advert is up"}});
 }
 
 void Input::SendPointer(GameObject& target, bool down, const PointerEvent& e) {

@@ -59,8 +59,16 @@ class Input {
   using HitTest = GameObject* (*)(Engine&, Vec2);
   void SetHitTest(HitTest fn) { hitTest_ = fn; }
 
+  // While a modal root is set (a full-screen advert), it takes all pointer input:
+  // presses reach only its controls, never colliders or the game's pointer state,
+  // and a named action for a control outside it is dropped (one trace note per
+  // modal root set). nullptr ends it.
+  void SetModal(GameObject* root);
+
  private:
   void PressColliderAt(Vec2 position);
+  bool OutsideModal(GameObject& o) const;
+  void NoteDropped(const std::string& target);
   void SendPointer(GameObject& target, bool down, const PointerEvent& e);
 
   Engine& engine_;
@@ -76,6 +84,8 @@ class Input {
   std::vector<std::string> keys_;
   Handle<GameObject> pressedControl_;  // receives the matching pointer-up
   HitTest hitTest_ = nullptr;
+  Handle<GameObject> modal_;
+  bool modalNoted_ = false;
 };
 
 }  // namespace fw

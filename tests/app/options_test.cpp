@@ -152,6 +152,8 @@ TEST(OptionsTest, WrongArgumentsGiveOneClearLine) {
       {{"--frames", "1", "--set-pref", "X"}, "--set-pref expects KEY=VALUE"},
       {{"--frames", "1", "--remote-config", "/no/such/remote.json"},
        "--remote-config: no such file"},
+      {{"--frames", "1", "--ad-network", "/no/such/ad-network.json"},
+       "--ad-network: no such file"},
       {{"--frames", "1", "--set-pref", "=1"}, "--set-pref expects KEY=VALUE"},
       {{"--frames", "1", "--set-pref", "X=1.2.3"}, "is not a float"},
       {{"--frames", "1", "--set-pref", "X=1e99"}, "is not a float"},

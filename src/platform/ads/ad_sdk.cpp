@@ -1,7 +1,12 @@
 // The current engine's mediation SDK: an installed one (tests), else the local
-// ad network when one runs, else an SDK that never starts.
+// ad network when one runs (the window always; a headless run with a settings
+// file), else an SDK that never starts.
 #include "platform/ads/ad_sdk.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "platform/ads/local_ad_network.h"
 #include "platform/engine.h"
 
 namespace fw {
@@ -30,19 +35,44 @@ class NoAdNetwork final : public AdSdk {
   void HideBanner(const std::string&) override {}
 };
 
-// Holds the engine's SDK.
+// The settings file of a run, or nothing when a headless run has none.
+std::optional<std::filesystem::path> NetworkFile(const EngineConfig& c) {
+  if (!c.adNetwork.empty()) return c.adNetwork;
+  std::filesystem::path inData = c.dataDir / "ad-network.json";
+  std::error_code ec;
+  if (!c.dataDir.empty() && std::filesystem::exists(inData, ec)) return inData;
+  if (!c.headless) return std::filesystem::path();  // the window runs the defaults
+  return std::nullopt;
+}
+
+// Holds the engine's SDK, and ticks the local network.
 class AdSdkSlot final : public EngineService {
  public:
-  explicit AdSdkSlot(Engine&) {}
-  void Tick() override {}
+  explicit AdSdkSlot(Engine& engine) : engine_(engine) {}
+  void Tick() override {
+    if (local_) local_->Tick();
+  }
   AdSdk& Get() {
-    if (!sdk_) sdk_ = std::make_shared<NoAdNetwork>();
+    if (!sdk_) {
+      if (auto file = NetworkFile(engine_.config())) {
+        local_ = std::make_shared<LocalAdNetwork>(
+            engine_, file->empty() ? AdNetworkSettings() : ReadAdNetworkSettings(*file));
+        sdk_ = local_;
+      } else {
+        sdk_ = std::make_shared<NoAdNetwork>();
+      }
+    }
     return *sdk_;
   }
-  void Set(std::shared_ptr<AdSdk> sdk) { sdk_ = std::move(sdk); }
+  void Set(std::shared_ptr<AdSdk> sdk) {
+    local_ = std::dynamic_pointer_cast<LocalAdNetwork>(sdk);
+    sdk_ = std::move(sdk);
+  }
 
  private:
+  Engine& engine_;
   std::shared_ptr<AdSdk> sdk_;
+  std::shared_ptr<LocalAdNetwork> local_;
 };
 
 }  // namespace
