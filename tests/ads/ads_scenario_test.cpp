@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/sdk_key.h"
 #include "test_support/temp_dir.h"
 #include "test_support/trace_reader.h"
 
@@ -40,6 +41,16 @@ class AdsRun {
     trace_ = ReadTrace(dir_.path() / "trace.jsonl");
   }
   int status() const { return status_; }
+  // Whether the trace or the program's output holds `text` anywhere.
+  bool Mentions(const std::string& text) const {
+    for (const char* file : {"trace.jsonl", "out.txt"}) {
+      std::ifstream in(dir_.path() / file);
+      std::stringstream s;
+      s << in.rdbuf();
+      if (s.str().find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Lines of `kind` whose members include every member of `match`.
   std::vector<Json> Lines(const std::string& kind, const Json& match = Json::object()) const {
     std::vector<Json> out;
@@ -128,6 +139,7 @@ TEST(AdsScenario, AWonLevelIsFollowedByAnInterstitialThatFreezesTheGameUntilItCl
   }
   EXPECT_TRUE(frozen);
   EXPECT_TRUE(restored);
+  EXPECT_FALSE(run.Mentions(std::string(BuildAdSdkKey())));
   // The next interstitial is loaded after the close.
   EXPECT_EQ(run.Times("ads", {{"unit", "interstitial"}, {"call", "load"}}).back(), hidden[0]);
 }
