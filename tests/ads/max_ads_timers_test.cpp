@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/ads_lab.h"
+#include "platform/input.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -40,6 +41,14 @@ class AdsTimersTest : public AdsLab {
         ->gameObject()
         .GetComponent<Image>()
         ->fillAmount;
+  }
+  std::string Shown(const char* panelText) {
+    return engine_->Find("DebugPanel")
+        ->transform()
+        .Find(std::string("Panel/Layout/") + panelText)
+        ->gameObject()
+        .GetComponent<Text>()
+        ->text;
   }
   int LogCount(const std::string& line) {
     std::vector<std::string> logs = Logs();
@@ -292,6 +301,39 @@ TEST_F(AdsTimersTest, AnAppOpenAdReloadedAfterAReturnWaitsForTheNextReturn) {
   ads_->appOpen.loaded.Invoke("O", ScriptedAds::Info(AdUnitType::AppOpen, "O"));
   EXPECT_EQ(Count("appOpen.show O"), 0);
   EXPECT_FALSE(m.canOpenAd);
+}
+
+TEST_F(AdsTimersTest, IdleTimerCountsUntouchedTimeAndStartsOverPastTheLimit) {
+  MAXAdsManager& m = StartInitialised();
+  auto step = [&] {
+    RunFrames(1);
+    m.ProcessTouchInterstitial();
+  };
+  step();
+  EXPECT_EQ(m._touchInterstitialTimer, 0);  // not armed
+  m.StartTouchInterstitial();
+  for (int f = 0; f < 600; ++f) step();
+  EXPECT_NEAR(m._touchInterstitialTimer, 10, 1e-3);
+  EXPECT_EQ(Shown("AfkTime"), "10.0");
+  for (InputEvent::Kind kind : {InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp}) {
+    InputEvent e;
+    e.kind = kind;
+    e.position = {10, 10};
+    engine_->input().Queue(e);
+    step();
+    EXPECT_EQ(m._touchInterstitialTimer, 0);  // held, then released this frame
+  }
+  NewLogs();
+  ads_->calls.clear();
+  bool startedOver = false;
+  for (int f = 0; f < 21 * 60 && !startedOver; ++f) {
+    step();
+    startedOver = m._touchInterstitialTimer == 0;
+  }
+  ASSERT_TRUE(startedOver);
+  EXPECT_EQ(m._loopInterstitialTimer, 0);
+  EXPECT_THAT(NewLogs(), ElementsAre("InterTime"));
+  EXPECT_TRUE(ads_->calls.empty());  // no interstitial is asked for
 }
 
 }  // namespace
