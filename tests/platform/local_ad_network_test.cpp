@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/ui/layout.h"
 #include "test_support/engine_lab.h"
+#include "test_support/scripted_ads.h"
 #include "test_support/trace_reader.h"
 
 namespace fw {
@@ -266,6 +267,10 @@ TEST_F(LocalAdNetworkTest, TheBannerLoadsShowsAndRefreshesWhileShown) {
   RunTo(62);
   ScreenRect strip = ControlRect(*engine_->Find("AdBanner"));
   EXPECT_EQ(strip, (ScreenRect{0, 0, 720, 137}));
+  engine_->SetScreenSize(1080, 1920);
+  RunFrames(1);
+  EXPECT_EQ(ControlRect(*engine_->Find("AdBanner")).height, 193);  // int(1080 / 6.4) + 25
+  engine_->SetScreenSize(720, 1280);
   RunTo(62 + 600 + 60);  // one refresh: 10 s, then its 1 s load
   Click("AdBanner");
   sdk.HideBanner("ban");
@@ -307,6 +312,20 @@ TEST_F(LocalAdNetworkTest, HeadlessRunsWithoutSettingsHaveNoNetwork) {
   window.InitializeSdk();
   RunTo(1);
   EXPECT_TRUE(window.IsInitialized());
+}
+
+TEST_F(LocalAdNetworkTest, AnInstalledSdkReplacesTheNetworkAndItsPendingNotices) {
+  AdSdk& network = Start("{}");
+  network.InitializeSdk();  // its notice is queued for frame 1
+  auto scripted = std::make_shared<testing::ScriptedAds>();
+  AdSdk::Install(scripted);
+  EXPECT_EQ(&AdSdk::Current(), scripted.get());
+  Receiver late;
+  late.Listen(*scripted);
+  scripted->Later([&] { scripted->FireInitialized(); });
+  RunTo(1);
+  EXPECT_THAT(late.got, ElementsAre("initialized"));
+  EXPECT_THAT(Notices(), IsEmpty());
 }
 
 TEST_F(LocalAdNetworkTest, TheKeyIsNeverTraced) {

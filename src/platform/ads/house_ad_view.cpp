@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/component.h"
@@ -19,6 +20,7 @@ namespace {
 
 // Over every canvas of the game's scenes.
 constexpr int kSortingOrder = 30000;
+constexpr float kUnitsWide = 720;
 constexpr Color kShade{0.05f, 0.06f, 0.09f, 0.96f};
 constexpr Color kPanel{0.98f, 0.97f, 0.94f, 1};
 constexpr Color kAccent{0.95f, 0.47f, 0.16f, 1};
@@ -168,12 +170,14 @@ void HouseAdView::Build() {
 }
 
 void HouseAdView::FitToScreen() {
+  if (!root_ || root_->destroyed()) return;
   const EngineConfig& c = engine_.config();
-  // One canvas unit a pixel, at any window size.
-  root_->GetComponent<Canvas>()->referenceResolution = {static_cast<float>(c.screenWidth),
-                                                        static_cast<float>(c.screenHeight)};
+  // 720 units across at any window size, so the advert scales with the screen's width.
+  float width = static_cast<float>(std::max(c.screenWidth, 1));
+  float unitsHigh = kUnitsWide * static_cast<float>(c.screenHeight) / width;
+  root_->GetComponent<Canvas>()->referenceResolution = {kUnitsWide, unitsHigh};
   auto* rt = banner_->GetComponent<RectTransform>();
-  rt->sizeDelta.y = static_cast<float>(BannerHeight(c.screenWidth));
+  rt->sizeDelta.y = static_cast<float>(BannerHeight(c.screenWidth)) * kUnitsWide / width;
 }
 
 void HouseAdView::ShowCard(AdUnitType type, double elapsed, double duration, bool closable) {

@@ -3,8 +3,9 @@
 // strip at the top or bottom), "AdCard" (the full-screen house advert, with a
 // countdown) and "AdCloseButton" (shown once the advert may be closed), each
 // active only while shown. While the card is up it takes all pointer input.
-// The canvas counts in pixels: the strip is int(width / 6.4) + 25 px high, 137 px
-// on a 720-px-wide screen, the band scene layouts keep free.
+// The canvas is 720 units wide at any screen size, so the advert scales with the
+// width; the strip is int(width / 6.4) + 25 px high, 137 px on a 720-px-wide
+// screen, the band scene layouts keep free.
 #pragma once
 
 #include <functional>
@@ -33,12 +34,14 @@ class HouseAdView {
   void ShowBanner(BannerPosition position, Color background);
   void HideBanner();
 
+  // Follows the screen's size (a window may be resized); once a frame.
+  void FitToScreen();
+
   static int BannerHeight(int screenWidth);
 
  private:
   GameObject& Root();  // made again if something destroyed it
   void Build();
-  void FitToScreen();
 
   Engine& engine_;
   Actions actions_;

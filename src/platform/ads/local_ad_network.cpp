@@ -279,6 +279,7 @@ void LocalAdNetwork::Tick() {
     if (u.state == State::Loading && now >= u.due - kEpsilon) FinishLoad(u);
     if (u.type == AdUnitType::Banner) TickBanner(u, now);
   }
+  if (view_) view_->FitToScreen();
   if (!showing_) return;
   Unit& u = *showing_;
   double elapsed = now - u.shownAt;
