@@ -10,6 +10,7 @@ void RegisterPlayerComponents(fw::ComponentRegistry& r);
 void RegisterLevelComponents(fw::ComponentRegistry& r);
 void RegisterEconomyComponents(fw::ComponentRegistry& r);
 void RegisterAdsComponents(fw::ComponentRegistry& r);
+void RegisterAnalyticsComponents(fw::ComponentRegistry& r);
 
 void RegisterGameComponents(fw::ComponentRegistry& r) {
   RegisterCommonComponents(r);
@@ -17,6 +18,7 @@ void RegisterGameComponents(fw::ComponentRegistry& r) {
   RegisterLevelComponents(r);
   RegisterEconomyComponents(r);
   RegisterAdsComponents(r);
+  RegisterAnalyticsComponents(r);
   r.Add<FPS>();
   r.Add<GameInit>();
   r.Add<LoadingProgress>();

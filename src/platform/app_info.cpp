@@ -127,7 +127,7 @@ NetworkReachability Application::internetReachability() {
 
 std::chrono::system_clock::time_point Application::Now() {
   Engine& engine = Engine::Current();
-  return engine.app().Now(engine.realTime());
+  return engine.app().Now(engine.clockTime());
 }
 
 }  // namespace fw

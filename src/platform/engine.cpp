@@ -532,6 +532,7 @@ void Engine::FreeGraveyard() {
 // ---------------------------------------------------------------- frame loop
 
 void Engine::RunFrame(double realSeconds) {
+  clockTime_ = std::max(clockTime_, realSeconds);  // the wall clock goes on while paused
   if (paused_ || quitDone_) return;
   gCurrent = this;
   AdvanceTime(realSeconds);

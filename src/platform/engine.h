@@ -188,6 +188,8 @@ class Engine {
   // ---- Time (see time.h for the game-facing view) ----
   double time() const { return gameTime_; }
   double realTime() const { return realTime_; }
+  // Real seconds of the latest tick, the ticks of a pause included (the wall clock reads it).
+  double clockTime() const { return clockTime_; }
   float deltaTime() const { return deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float fixedDeltaTime() const { return kFixedStep; }
@@ -288,6 +290,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
 
   double realTime_ = 0;
+  double clockTime_ = 0;
   double gameTime_ = 0;
   double accumulator_ = 0;
   float deltaTime_ = 0;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <fstream>
 #include <system_error>
 
 namespace fw {
@@ -79,6 +80,16 @@ void BindSession(sqlite3_stmt* s, int index, const std::optional<int64_t>& sessi
     sqlite3_bind_null(s, index);
 }
 
+// True for a missing or empty file too: SQLite makes a database of it.
+bool HasSqliteHeader(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  char header[16] = {};
+  in.read(header, sizeof header);
+  return in.gcount() == 0 || std::string_view(header, sizeof header) ==
+                                 std::string_view("SQLite format 3\0", sizeof header);
+}
+
 }  // namespace
 
 AnalyticsDb::AnalyticsDb(const std::filesystem::path& file, const std::string& vfs,
@@ -113,6 +124,9 @@ void AnalyticsDb::Open(const std::string& vfs, const LogFn& log) {
 AnalyticsDb::~AnalyticsDb() { Close(); }
 
 bool AnalyticsDb::OpenExisting(const std::string& vfs) {
+  // Checked before SQLite sees the file: opening one that is no database could
+  // rewrite or delete the -wal and -shm beside it, which belong with it.
+  if (!HasSqliteHeader(file_)) return false;
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            vfs.empty() ? nullptr : vfs.c_str());
   if (rc != SQLITE_OK) Fail("cannot open");

@@ -227,7 +227,7 @@ void LocalAnalytics::TraceIgnored(std::string_view call, std::string_view reason
 }
 
 double LocalAnalytics::WallSeconds() const {
-  return std::chrono::duration<double>(engine_.app().Now(engine_.realTime()).time_since_epoch())
+  return std::chrono::duration<double>(engine_.app().Now(engine_.clockTime()).time_since_epoch())
       .count();
 }
 
