@@ -19,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/input.h"
+#include "platform/java_bridge.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/layout.h"
@@ -133,8 +134,10 @@ void BM_GameFlipFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFlipFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // From the program's start: GL context, renderer and fonts, engine, the boot
-// scene, its first frame, drawn and finished.
+// scene, its first frame, drawn and finished. The Java VM starts beside them,
+// as the runners start it.
 double FirstFrameMs() {
+  fw::JavaBridge::Prestart();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
   RegisterGameComponents(fw::ComponentRegistry::Global());

@@ -14,6 +14,7 @@
 
 void MAXAdsManager::Describe(fw::TypeBuilder<MAXAdsManager>& t) {
   t.Inherit<BaseAdsManager>()
+      .SecretField("SDK_KEY_STR", &MAXAdsManager::SDK_KEY_STR)
       .Field("openScreenAppId", &MAXAdsManager::openScreenAppId)
       .Field("interstitialAdsAppId", &MAXAdsManager::interstitialAdsAppId)
       .Field("bannerAppid", &MAXAdsManager::bannerAppid)

@@ -20,11 +20,12 @@
 class MAXAdsManager : public BaseAdsManager {
   FW_COMPONENT(MAXAdsManager)
  public:
-  // Scene fields: the ad unit ids (empty: the configuration's); the flags and
-  // timers below are declared too, so testers can watch them.
+  // Scene fields: the SDK key (secret: it loads from scene data but never shows),
+  // the ad unit ids (empty: the configuration's); the flags and timers below are
+  // declared too, so testers can watch them.
   static void Describe(fw::TypeBuilder<MAXAdsManager>& t);
 
-  std::string SDK_KEY_STR;  // the build's mediation key; shown nowhere
+  std::string SDK_KEY_STR;  // the build's mediation key unless scene data replaces it
   std::string openScreenAppId;
   std::string interstitialAdsAppId;
   std::string bannerAppid;

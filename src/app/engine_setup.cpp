@@ -3,8 +3,13 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "analytics/vexo_ga_manager.h"
 #include "platform/app_info.h"
 #include "platform/errors.h"
+#include "platform/java_bridge.h"
 #include "platform/prefs_store.h"
 
 namespace fw::app {
@@ -32,6 +37,30 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.clockStart = o.clock;
   c.echoLog = true;
   return c;
+}
+
+namespace {
+
+bool HoldsComponent(const nlohmann::json& objects, std::string_view type) {
+  if (!objects.is_array()) return false;
+  for (const nlohmann::json& o : objects) {
+    if (!o.is_object()) continue;
+    for (const nlohmann::json& c : o.value("components", nlohmann::json::array()))
+      if (c.is_object() && c.contains("type") && c["type"] == std::string(type)) return true;
+    if (HoldsComponent(o.value("children", nlohmann::json::array()), type)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PrestartJava(const Options& o) {
+  // A scene that cannot be read is the engine's to report; the VM then starts on first use.
+  std::ifstream in(o.assets / "scenes" / (o.scene + ".json"));
+  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  if (scene.is_object() && HoldsComponent(scene.value("objects", nlohmann::json::array()),
+                                          Assets::Scripts::Manager::VexoGAManager::kTypeName))
+    JavaBridge::Prestart();
 }
 
 void ApplyFlags(Engine& engine, const Options& o) {

@@ -10,6 +10,9 @@ namespace fw::app {
 // A --clock that names no moment of --tz is a usage error.
 void CheckClock(const Options& o);
 EngineConfig ConfigFrom(const Options& o, bool headless);
+// Starts the Java VM on a worker thread when the first scene holds the
+// telemetry component, so that its creation does not hold up the first frame.
+void PrestartJava(const Options& o);
 // Watches first: a bad one must stop the run before any preference is written.
 void ApplyFlags(Engine& engine, const Options& o);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/desktop_runner.h"
+#include "app/engine_setup.h"
 #include "app/headless_runner.h"
 #include "app/options.h"
 #include "app/test_advertiser.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
     ApplyTimeZone(options);
     RegisterComponents();
+    PrestartJava(options);
     if (!options.headless) return RunDesktop(options, options.screenshots);
     return RunHeadless(options);
   } catch (const UsageError& e) {

@@ -17,6 +17,7 @@ void TestAdvertiser::Awake() {
   sdk.initialized.Add(this, &TestAdvertiser::Initialized);
   sdk.interstitial.loaded.Add(this, &TestAdvertiser::Loaded);
   sdk.interstitial.hidden.Add(this, &TestAdvertiser::Hidden);
+  sdk.interstitial.loadFailed.Add(this, &TestAdvertiser::LoadFailed);
   sdk.SetSdkKey(BuildAdSdkKey());
   sdk.InitializeSdk();
 }
@@ -27,6 +28,7 @@ void TestAdvertiser::OnDestroy() {
   sdk.initialized.Remove(this, &TestAdvertiser::Initialized);
   sdk.interstitial.loaded.Remove(this, &TestAdvertiser::Loaded);
   sdk.interstitial.hidden.Remove(this, &TestAdvertiser::Hidden);
+  sdk.interstitial.loadFailed.Remove(this, &TestAdvertiser::LoadFailed);
 }
 
 void TestAdvertiser::Initialized(const AdSdkConfiguration&) {
@@ -42,6 +44,10 @@ void TestAdvertiser::Loaded(const std::string& id, const AdInfo&) {
 }
 
 void TestAdvertiser::Hidden(const std::string& id, const AdInfo&) {
+  AdSdk::Current().LoadInterstitial(id);
+}
+
+void TestAdvertiser::LoadFailed(const std::string& id, const AdErrorInfo&) {
   AdSdk::Current().LoadInterstitial(id);
 }
 

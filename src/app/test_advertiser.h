@@ -1,7 +1,7 @@
 // A component of the test scenes that drives the ad SDK as an ad manager would:
 // it starts the SDK, shows the banner once created, and shows every interstitial
 // as soon as it has loaded, loading the next when one closes. Scenario tests and
-// screenshots of the house advert run on it.
+// screenshots of the house advert run on it. A failed load is retried at once.
 #pragma once
 
 #include <string>
@@ -33,6 +33,7 @@ class TestAdvertiser : public Component {
   void Initialized(const AdSdkConfiguration&);
   void Loaded(const std::string& id, const AdInfo&);
   void Hidden(const std::string& id, const AdInfo&);
+  void LoadFailed(const std::string& id, const AdErrorInfo&);
 };
 
 }  // namespace fw::app

@@ -49,6 +49,21 @@ void FieldTraits<int>::Read(const Json& v, int& out, const LoadContext& ctx) {
   out = static_cast<int>(d);
 }
 
+void FieldTraits<std::int64_t>::Read(const Json& v, std::int64_t& out, const LoadContext& ctx) {
+  // Only JSON integers: a double cannot hold every 64-bit value exactly.
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    out = v.get<std::int64_t>();
+    return;
+  }
+  if (v.is_number_unsigned() &&
+      v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int64_t>::max())) {
+    out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+    return;
+  }
+  if (v.is_number_unsigned()) ctx.Fail(v.dump() + " is out of range for a 64-bit integer");
+  ctx.Fail("expected a 64-bit integer, written without a fraction or exponent");
+}
+
 void FieldTraits<float>::Read(const Json& v, float& out, const LoadContext& ctx) {
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
@@ -78,6 +93,12 @@ Json FieldTraits<float>::Show(float v) {
 
 void FieldTraits<std::string>::Read(const Json& v, std::string& out, const LoadContext& ctx) {
   if (!v.is_string()) ctx.Fail("expected a string");
+  out = v.get<std::string>();
+}
+
+// Its own reader, not the text field's, so that no message ever quotes the value.
+void ReadSecretText(const Json& v, std::string& out, const LoadContext& ctx) {
+  if (!v.is_string()) ctx.Fail("expected a string (a secret field: its value is not shown)");
   out = v.get<std::string>();
 }
 

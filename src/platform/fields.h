@@ -6,8 +6,13 @@
 //     t.Field("speed", &Foo::speed).Field("target", &Foo::target).Operation("Reload",
 //     &Foo::Reload);
 //   }
+//
+// A secret field (keys, app secrets) loads from scene data like any other text
+// field, but its value never shows: watches and traces see "<secret>", and a
+// load error names the field without echoing the value.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -48,7 +53,12 @@ struct FieldInfo {
   std::string name;
   std::function<void(Component&, const Json&, const LoadContext&)> read;
   std::function<Json(const Component&)> show;
+  bool secret = false;
 };
+
+// What a secret field shows in place of its value.
+inline constexpr std::string_view kSecretShown = "<secret>";
+void ReadSecretText(const Json& v, std::string& out, const LoadContext& ctx);
 
 struct OperationInfo {
   std::string name;
@@ -79,6 +89,14 @@ class TypeBuilder {
                             [member](const Component& c) {
                               return FieldTraits<F>::Show(static_cast<const T&>(c).*member);
                             }});
+    return *this;
+  }
+  TypeBuilder& SecretField(std::string_view name, std::string T::*member) {
+    info_.fields.push_back({std::string(name),
+                            [member](Component& c, const Json& v, const LoadContext& ctx) {
+                              ReadSecretText(v, static_cast<T&>(c).*member, ctx);
+                            },
+                            [](const Component&) { return Json(kSecretShown); }, true});
     return *this;
   }
   TypeBuilder& Operation(std::string_view name, void (T::*fn)()) {
@@ -134,6 +152,11 @@ template <>
 struct FieldTraits<int> {
   static void Read(const Json& v, int& out, const LoadContext& ctx);
   static Json Show(int v) { return v; }
+};
+template <>
+struct FieldTraits<std::int64_t> {
+  static void Read(const Json& v, std::int64_t& out, const LoadContext& ctx);
+  static Json Show(std::int64_t v) { return v; }
 };
 template <>
 struct FieldTraits<float> {

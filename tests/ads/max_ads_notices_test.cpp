@@ -17,6 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using RewardType = BaseAdsManager::RewardType;
+using Json = nlohmann::json;
 
 class AdsNoticesTest : public AdsLab {};
 
@@ -50,6 +51,20 @@ TEST_F(AdsNoticesTest, SceneIdsWinAndTheSettingDecidesRewardedAndBannerPlace) {
   EXPECT_THAT(ads_->calls,
               ElementsAre("setSdkKey", "initialize", "appOpen.load O", "interstitial.load Mine",
                           "banner.create B top", "banner.color B 0 0 0 1", "banner.hide B"));
+}
+
+TEST_F(AdsNoticesTest, AKeyFromSceneDataReachesTheSdkAndShowsNowhere) {
+  WriteScene("Keyed", R"({"template": "prefabs/managers/ads_manager.json",
+                          "set": {":MAXAdsManager.SDK_KEY_STR": "scene_key_override"}})");
+  Start("Keyed");
+  engine_->AddWatch("MAXAdsManager:MAXAdsManager.SDK_KEY_STR");
+  RunFrames(2);
+  EXPECT_EQ(ads_->sdkKey, "scene_key_override");
+  std::vector<Json> watches = Trace({"watch"});
+  ASSERT_FALSE(watches.empty());
+  EXPECT_EQ(watches[0]["value"], "<secret>");
+  for (const Json& line : Trace({"log", "watch", "ads", "error"}))
+    EXPECT_EQ(line.dump().find("scene_key_override"), std::string::npos) << line.dump();
 }
 
 TEST_F(AdsNoticesTest, AnSdkAlreadyInitialisedSetsUpNothing) {

@@ -108,6 +108,28 @@ TEST_F(AdsRunnerTest, TheHouseAdvertAndBannerOnScreenAndAScriptClosingIt) {
   EXPECT_FALSE(Near(Pixel(Shot("banner.png"), 700, 1280 - 138), black));
 }
 
+TEST_F(AdsRunnerTest, TheSameSeedGivesTheSameAdvertsByteForByte) {
+  fs::path network =
+      File("net.json", R"({"interstitial": {"latency": 0.2, "fill": 0.5, "displayFailRate": 0.3,
+                                      "duration": 0.3}})");
+  auto outcomes = [&](const std::string& name, const std::string& seed) {
+    EXPECT_EQ(Run(name, {"--seconds", "15", "--seed", seed, "--ad-network", network.string()}), 0);
+    std::string out;
+    for (const auto& j : fw::testing::ReadTrace(Trace(name), "ads"))
+      if (j.contains("notice") && j["unit"] == "interstitial")
+        out += j["notice"].get<std::string>() + " ";
+    return out;
+  };
+  std::string a = outcomes("a", "1");
+  EXPECT_EQ(outcomes("b", "1"), a);
+  std::ifstream ta(Trace("a")), tb(Trace("b"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ta), {}),
+            std::string(std::istreambuf_iterator<char>(tb), {}));
+  EXPECT_NE(outcomes("c", "2"), a);  // the streams follow --seed when the file names none
+  for (const char* notice : {"loadFailed", "displayFailed", "hidden"})  // every outcome came
+    EXPECT_NE(a.find(notice), std::string::npos) << notice;
+}
+
 TEST_F(AdsRunnerTest, WithoutSettingsAHeadlessRunHasNoNetwork) {
   ASSERT_EQ(Run("none", {"--seconds", "3"}), 0);
   EXPECT_TRUE(fw::testing::ReadTrace(Trace("none"), "ads").empty());

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/physics/collider.h"
+#include "test_support/scoped_time_zone.h"
 #include "test_support/temp_dir.h"
 
 namespace Assets::Scripts::Common {
@@ -90,25 +91,7 @@ TEST(CommonToolsLinearRemap, FollowsTheLineForEveryOrderOfThePairs) {
         << ")";
 }
 
-// Sets TZ for one test and puts the process's zone back afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+using fw::testing::ScopedTimeZone;
 
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 

@@ -52,7 +52,9 @@ class BuilderProbe : public fw::Component {
         .Field("numbers", &BuilderProbe::numbers)
         .Field("marks", &BuilderProbe::marks)
         .Field("spring", &BuilderProbe::spring)
-        .Field("prefab", &BuilderProbe::prefab);
+        .Field("prefab", &BuilderProbe::prefab)
+        .Field("id", &BuilderProbe::id)
+        .SecretField("key", &BuilderProbe::key);
   }
   bool flag = false;
   int count = 0;
@@ -69,6 +71,8 @@ class BuilderProbe : public fw::Component {
   std::vector<Handle<fw::GameObject>> marks;
   Spring spring;
   fw::Prefab prefab;
+  std::int64_t id = 0;
+  std::string key;
 };
 
 class BuilderOther : public fw::Component {
@@ -162,10 +166,12 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
       "flag": true, "count": -7, "speed": 0.25, "label": "hi", "offset": [1, 2.5, "-Infinity"],
       "size": [3, 4], "tint": "#ff000080", "mode": 2, "numbers": [1, 2, 3e0],
       "spring": {"spring": 10, "damper": 0}, "prefab": {"asset": "prefabs/bit.json"}},
-    {"type": "BuilderProbe", "speed": "NaN", "tint": [0.5, 0.25, 1], "count": 2147483647}]})");
+    {"type": "BuilderProbe", "speed": "NaN", "tint": [0.5, 0.25, 1], "count": 2147483647,
+     "id": -9223372036854775808},
+    {"type": "BuilderProbe", "id": 9223372036854775807}]})");
   fw::GameObject* a = Build()[0];
   auto probes = a->GetComponents<BuilderProbe>();
-  ASSERT_EQ(probes.size(), 2u);
+  ASSERT_EQ(probes.size(), 3u);
   const BuilderProbe& p = *probes[0];
   EXPECT_TRUE(p.flag);
   EXPECT_EQ(p.count, -7);
@@ -184,6 +190,8 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
   EXPECT_TRUE(std::isnan(probes[1]->speed));
   EXPECT_EQ(probes[1]->tint, (fw::Color{0.5f, 0.25f, 1, 1}));
   EXPECT_EQ(probes[1]->count, 2147483647);
+  EXPECT_EQ(probes[1]->id, INT64_MIN);
+  EXPECT_EQ(probes[2]->id, INT64_MAX) << "every 64-bit value, exactly";
 }
 
 TEST_F(SceneBuilderTest, ShowsFieldsAsJsonForWatches) {
@@ -202,6 +210,33 @@ TEST_F(SceneBuilderTest, ShowsFieldsAsJsonForWatches) {
   EXPECT_EQ(show("count"), "3");
   EXPECT_EQ(show("flag"), "true");
   EXPECT_EQ(show("prefab"), "null");
+}
+
+TEST_F(SceneBuilderTest, SecretFieldsLoadButNeverShow) {
+  Write("prefabs/keyed.json", R"({"name": "K", "components": [{"type": "BuilderProbe"}]})");
+  WriteScene(R"({"name": "A", "components": [{"type": "BuilderProbe", "key": "s3cret-A"}]},
+                {"template": "prefabs/keyed.json", "set": {":BuilderProbe.key": "s3cret-B"}})");
+  std::vector<fw::GameObject*> roots = Build();
+  EXPECT_EQ(ProbeOf(roots[0]).key, "s3cret-A");
+  EXPECT_EQ(ProbeOf(roots[1]).key, "s3cret-B") << "an instance override sets it too";
+  const fw::FieldInfo* key = fw::ComponentRegistry::Global().Find("BuilderProbe")->FindField("key");
+  EXPECT_TRUE(key->secret);
+  EXPECT_EQ(key->show(ProbeOf(roots[0])), "<secret>") << "what watches and traces see";
+
+  // A value of the wrong kind is named by its field, never quoted.
+  for (const char* bad : {R"(987654321)", R"(["s3cret-C"])", R"({"k": "s3cret-D"})"}) {
+    WriteScene(std::string(R"({"name": "A", "components": [{"type": "BuilderProbe", "key": )") +
+               bad + "}]}");
+    try {
+      Build();
+      ADD_FAILURE() << bad << " loaded";
+    } catch (const fw::DataError& e) {
+      EXPECT_EQ(e.field(), "BuilderProbe.key");
+      std::string what = e.what();
+      EXPECT_EQ(what.find("987654321"), std::string::npos) << what;
+      EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+    }
+  }
 }
 
 TEST_F(SceneBuilderTest, InstancesTemplatesWithOverrides) {
@@ -329,6 +364,10 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
        scene, "X/Y", "BuilderProbe.count", "expected an integer"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "count": 3000000000}]})", scene,
        "X", "BuilderProbe.count", "out of range"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "id": 9223372036854775808}]})",
+       scene, "X", "BuilderProbe.id", "out of range"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "id": 1e3}]})", scene, "X",
+       "BuilderProbe.id", "64-bit integer"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": "fast"}]})", scene, "X",
        "BuilderProbe.speed", "expected a number"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": 1e300}]})", scene, "X",
