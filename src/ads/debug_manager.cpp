@@ -52,7 +52,8 @@ void DebugManager::Start() {
   auto find = [&layout](std::string_view name) -> fw::Text* {
     fw::Transform* child = layout.Find(name);
     fw::Text* text = child ? child->gameObject().GetComponent<fw::Text>() : nullptr;
-    if (!text) throw fw::SceneError("debug panel text \"" + std::string(name) + "\" not found");
+    if (!text)
+      throw fw::SceneError(std::string("debug panel text \"").append(name).append("\" not found"));
     return text;
   };
   afkTimeText = find("AfkTime");

@@ -61,7 +61,7 @@ void MAXAdsManager::OnBannerLoaded(const std::string&, const fw::AdInfo&) {
 
 void MAXAdsManager::OnBannerLoadFailed(const std::string& id, const fw::AdErrorInfo&) {
   SendAdEvent(fw::AdAction::FailedShow, fw::AdType::Banner, GaSdkName(), kPlacement);
-  fw::Log::Info("Load Banner Failed! " + id);
+  fw::Log::Info(std::string("Load Banner Failed! ") + id);
 }
 
 void MAXAdsManager::OnBannerClicked(const std::string&, const fw::AdInfo&) {

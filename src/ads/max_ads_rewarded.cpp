@@ -40,12 +40,13 @@ void MAXAdsManager::PlayerRewardAds() {
   if (resetforce) ShowForceInterstitial();
   if (RewardedAdsIsReady()) fw::AdSdk::Current().ShowRewardedAd(rewardedAppId);
   std::string type = RewardTypeName(rewardType);
-  fw::Log::Info("Reward is Loaded? :" + fw::FormatBool(RewardedAdsIsReady()) + " " + type);
-  fw::Log::Info("Show reward ads success!" + type);
+  fw::Log::Info(std::string("Reward is Loaded? :") + fw::FormatBool(RewardedAdsIsReady()) + " " +
+                type);
+  fw::Log::Info(std::string("Show reward ads success!") + type);
 }
 
 bool MAXAdsManager::RewardedAdsIsReady() {
-  fw::Log::Info("Reward PlacementId:" + rewardedAppId);
+  fw::Log::Info(std::string("Reward PlacementId:") + rewardedAppId);
   return fw::AdSdk::Current().IsRewardedAdReady(rewardedAppId);
 }
 
