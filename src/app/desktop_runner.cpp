@@ -15,6 +15,7 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -111,9 +112,10 @@ class EventPump {
         }
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
         if (!e.key.repeat) {
           InputEvent k;
-          k.kind = K::Key;
+          k.kind = e.type == SDL_KEYDOWN ? K::Key : K::KeyUp;
           k.target = KeyName(e.key.keysym.sym);
           engine_.input().Queue(std::move(k));
         }
@@ -258,7 +260,7 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
   for (const ScreenshotRequest& r : shots.Missed())
     Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
                                  r.file.string(), r.seconds));
-  return 0;
+  return SaveReplay(o) ? 0 : 1;
 }
 
 }  // namespace fw::app

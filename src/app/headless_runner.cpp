@@ -11,6 +11,7 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -66,7 +67,7 @@ int RunHeadless(const Options& o) {
   shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
-  return 0;
+  return SaveReplay(o) ? 0 : 1;
 }
 
 }  // namespace fw::app

@@ -36,6 +36,8 @@ constexpr ActionName kActions[] = {
     {"tap-object", Kind::TapObject},
     {"drag", Kind::Drag},
     {"key", Kind::Key},
+    {"key-down", Kind::KeyDown},
+    {"key-up", Kind::KeyUp},
     {"pause", Kind::Pause},
     {"resume", Kind::Resume},
     {"quit", Kind::Quit},
@@ -119,6 +121,8 @@ ScriptAction ParseLine(LineReader& r, int line) {
     case Kind::Click:
     case Kind::TapObject:
     case Kind::Key:
+    case Kind::KeyDown:
+    case Kind::KeyUp:
       a.target = r.Name(action);
       break;
     case Kind::Tap:
@@ -271,6 +275,13 @@ void InputScript::Enter(Engine& engine, const ScriptAction& a, int frame) {
     }
     case Kind::Key:
       input.Queue(Named(E::Key, a.target));
+      Later(frame + 1, Named(E::KeyUp, a.target));
+      break;
+    case Kind::KeyDown:
+      input.Queue(Named(E::Key, a.target));
+      break;
+    case Kind::KeyUp:
+      input.Queue(Named(E::KeyUp, a.target));
       break;
     case Kind::Pause:
       engine.Pause();

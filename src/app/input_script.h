@@ -8,7 +8,9 @@
 //   6 tap 360 640              PointerDown at pixels (origin bottom-left), PointerUp next frame
 //   7 tap-object Ball          a tap at the object's centre through the main camera
 //   8 drag 100 200 300 200 0.5 PointerDown, one PointerMove a frame along the line, PointerUp
-//   9 key escape               a Key event
+//   9 key escape               a tap of the key: Key now, KeyUp one frame later
+//   9 key-down space           Key (held until its key-up)
+//   9.5 key-up space           KeyUp
 //   10 pause / resume / quit   the application notices; quit ends the run
 //
 // Names run to the end of the line, so they may hold spaces. Lines starting with
@@ -32,7 +34,20 @@ class Engine;
 namespace fw::app {
 
 struct ScriptAction {
-  enum class Kind { Down, Up, Click, Tap, TapObject, Drag, Key, Pause, Resume, Quit };
+  enum class Kind {
+    Down,
+    Up,
+    Click,
+    Tap,
+    TapObject,
+    Drag,
+    Key,
+    KeyDown,
+    KeyUp,
+    Pause,
+    Resume,
+    Quit
+  };
   double time = 0;  // real seconds
   Kind kind = Kind::Down;
   std::string target;  // control, object or key name

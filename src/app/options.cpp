@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  --assets DIR                scenes, templates and resources (default the shipped assets)\n"
     "  --input FILE                scripted input, one '<real-seconds> <action> [args]' a line\n"
     "  --trace FILE                write the run's trace, one JSON object a line\n"
+    "  --save-replay FILE          at exit, write the last attempt at a level as an input\n"
+    "                              script for a fresh headless run of --scene Game\n"
     "  --screenshot SECONDS FILE   write a PNG of the frame at that real time (repeatable)\n"
     "  --remote-config FILE        remote configuration values (JSON object), instead of\n"
     "                              remote-config.json in the data folder\n"
@@ -156,6 +158,8 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.inputFile = in.Value(flag);
     } else if (flag == "--trace") {
       o.traceFile = in.Value(flag);
+    } else if (flag == "--save-replay") {
+      o.saveReplay = in.Value(flag);
     } else if (flag == "--screenshot") {
       const std::string& when = in.Value(flag);
       auto at = ParseNumber<double>(when);

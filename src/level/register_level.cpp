@@ -4,11 +4,15 @@
 #include "level/event_on_click_behavior.h"
 #include "level/game_manager.h"
 #include "level/game_win_scene.h"
+#include "level/keyboard_shortcuts.h"
 #include "level/level_manager.h"
+#include "level/level_replay.h"
 #include "level/level_select.h"
 #include "level/menu_manager.h"
 #include "level/pref_handle.h"
+#include "level/quit_confirmation.h"
 #include "level/splash.h"
+#include "level/ui_sound.h"
 #include "level/wasted_effect.h"
 
 void RegisterLevelComponents(fw::ComponentRegistry& r) {
@@ -23,4 +27,8 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<LevelManager>();
   r.Add<LevelSelect>();
   r.Add<PrefHandle>();
+  r.Add<KeyboardShortcuts>();
+  r.Add<QuitConfirmation>();
+  r.Add<LevelReplay>();
+  r.Add<UiSound>();
 }

@@ -447,6 +447,7 @@ std::shared_ptr<const SceneData> Engine::ReadScene(std::string_view name) const 
 void Engine::LoadSceneNow(std::string_view name) {
   auto data = ReadScene(name);
   ActivateScene(std::string(name), *data);
+  accumulator_ = 0;  // between frames: the next frame brings the scene's first time
 }
 
 void Engine::LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
@@ -506,6 +507,10 @@ void Engine::ActivateScene(std::string name, const SceneData& data) {
   std::vector<GameObject*> built = BuildScene(*this, data);  // throws before anything changes
   DestroyNonSurvivors();
   physics_->Rebuild();
+  // The old scene's leftover step time is dropped: a scene's fixed steps fall on
+  // the same frames of its own as in a run that opened it first (a replayed level
+  // meets the same steps). The time of the frame that opens it still counts.
+  accumulator_ = deltaTime_;
   activeScene_ = std::move(name);
   trace_->Write("scene", {{"name", activeScene_}});
   GoLive(built);

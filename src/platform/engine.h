@@ -3,7 +3,8 @@
 //
 // One frame (RunFrame), in this order:
 //  1. advance time (real delta capped at 1/3 s; game delta = real delta x time scale)
-//  2. apply a pending scene change (the last requested wins)
+//  2. apply a pending scene change (the last requested wins); a new scene starts
+//     with no fixed-step time left over from the old one
 //  3. pending Starts
 //  4. input events of this frame, delivered as notices
 //  5. fixed steps while the accumulator holds 0.02 s of game time: every FixedUpdate,

@@ -76,7 +76,8 @@ void AudioSource::Play() {
   elapsed_ = 0;
   runStart_ = audio.Clock();
   state_ = clip ? State::Playing : State::Stopped;
-  if (clip) voice_ = audio.Start(*clip, loop, this, Gain(), 1);
+  if (clip)
+    voice_ = audio.Start(*clip, loop, this, Gain(), 1, music ? mix::Bus::Music : mix::Bus::Effects);
   TraceClip("play");
 }
 
