@@ -156,7 +156,8 @@ TEST(AdsScenario, DebugPanelCountsDownTheForcedInterstitialAndFlashesTheReward) 
   std::vector<std::string> shown;
   std::vector<double> at;
   for (const Json& w : run.Lines("watch", {{"path", seconds}})) {
-    if (!w["value"].is_string()) continue;
+    // Only what the overlay shows: the line of its hiding repeats the last value.
+    if (!w["value"].is_string() || !w.value("active", true)) continue;
     shown.push_back(w["value"]);
     at.push_back(w["time"].get<double>() - start);
   }
