@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "test_support/temp_dir.h"
@@ -168,10 +168,17 @@ TEST_F(RunnerTest, ClockRunsToTheLastYear) {
 // A full disk must not pass for a good run: one error line when the write
 // fails, the run goes on, and the exit status says so.
 TEST_F(RunnerTest, OutputThatCannotBeWrittenFailsTheRun) {
-  std::vector<std::string> toFullDisk = {"--headless", "--assets",
-                                         std::string(FW_TEST_FIXTURES) + "/assets", "--scene",
-                                         "TestScene", "--data-dir", (dir_.path() / "f").string(),
-                                         "--seconds", "2", "--trace", "/dev/full"};
+  std::vector<std::string> toFullDisk = {"--headless",
+                                         "--assets",
+                                         std::string(FW_TEST_FIXTURES) + "/assets",
+                                         "--scene",
+                                         "TestScene",
+                                         "--data-dir",
+                                         (dir_.path() / "f").string(),
+                                         "--seconds",
+                                         "2",
+                                         "--trace",
+                                         "/dev/full"};
   Result r = Run(toFullDisk);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(CountOf(r.err, "cannot write the trace file /dev/full"), 1) << r.err;

@@ -183,8 +183,8 @@ void LocalAnalytics::Close() {
   writer_.reset();
 }
 
-void LocalAnalytics::Record(std::string_view call, std::string_view category,
-                            std::string eventId, std::optional<double> value, OJson fields) {
+void LocalAnalytics::Record(std::string_view call, std::string_view category, std::string eventId,
+                            std::optional<double> value, OJson fields) {
   std::string stored;
   if (writer_) stored = fields.dump(-1, ' ', false, OJson::error_handler_t::replace);
   if (engine_.trace().enabled())
