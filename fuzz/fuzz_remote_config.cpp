@@ -9,9 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Setup();
   const std::filesystem::path file = fuzz::Scratch() / "remote-config.json";
   fuzz::WriteFile(file, fuzz::Bytes(data, size));
-  static Engine engine(EngineConfig{});
-  auto sdk = std::make_shared<LocalAnalytics>(
-      file, std::vector<std::string>{"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"});
+  // No data folder: the SDK traces and stores nothing, and reads only the file.
+  static Engine engine([&] {
+    EngineConfig c;
+    c.remoteConfig = file;
+    c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
+    return c;
+  }());
+  auto sdk = std::make_shared<LocalAnalytics>(engine);
   sdk->Initialize();
   engine.RunFrame((engine.frameCount() + 1) / 60.0);  // delivers the values
   for (const char* key : {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"})
