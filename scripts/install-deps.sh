@@ -6,8 +6,9 @@ packages=(
   build-essential cmake pkg-config clang-format tzdata
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
   libstb-dev fonts-dejavu-core sox default-jdk-headless
-  libcurl4-openssl-dev libsqlite3-dev libbullet-dev nlohmann-json3-dev libfmt-dev
+  libcurl4-openssl-dev libsqlite3-dev sqlite3 libbullet-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

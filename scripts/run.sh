@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build
+cmake -S . -B build -DFW_WERROR=ON
 cmake --build build -j"$(nproc)" --target fennwick
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/fennwick "$@"

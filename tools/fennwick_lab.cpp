@@ -31,6 +31,7 @@
 #include "app/input_script.h"
 #include "boot/register_components.h"
 #include "landing_probe.h"
+#include "lab_picture.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -381,16 +382,12 @@ struct Grid {
   }
 };
 
-struct Tally {
-  int win = 0, crash = 0, undecided = 0, failed = 0;
-  void Add(Outcome r) {
-    win += r == Outcome::Win;
-    crash += r == Outcome::Crash;
-    undecided += r == Outcome::Undecided;
-    failed += r == Outcome::None;
-  }
-  int total() const { return win + crash + undecided + failed; }
-};
+void Count(lab::Tally& t, Outcome r) {
+  t.win += r == Outcome::Win;
+  t.crash += r == Outcome::Crash;
+  t.undecided += r == Outcome::Undecided;
+  t.failed += r == Outcome::None;
+}
 
 fs::path SvgPath(const Options& o, int level) {
   if (!o.all) return o.svg;
@@ -399,49 +396,22 @@ fs::path SvgPath(const Options& o, int level) {
       fmt::format("{}_{:02}{}", p.stem().string(), level, p.extension().string()));
 }
 
-// Each cell gathers the third axis: green for wins, red for crashes, grey for undecided.
+// Each cell gathers the third axis.
 void WriteSvg(const Options& o, const Grid& g, int level, const std::vector<Result>& results) {
-  int nx = g.Count(o.xAxis), ny = g.Count(o.yAxis);
-  std::vector<Tally> cells(static_cast<size_t>(nx * ny));
+  auto axis = [&](AxisId id) {
+    lab::PictureAxis a{kAxisNames[id], {}};
+    for (int i = 0; i < g.Count(id); ++i) a.values.push_back(o.axes[id].At(i));
+    return a;
+  };
+  lab::PictureAxis x = axis(o.xAxis), y = axis(o.yAxis);
+  std::vector<lab::Tally> cells(x.values.size() * y.values.size());
   for (int i = 0; i < g.Size(); ++i)
-    cells[static_cast<size_t>(g.Coord(i, o.yAxis) * nx + g.Coord(i, o.xAxis))].Add(
-        results[i].outcome);
-  constexpr int kCell = 24, kLeft = 70, kTop = 40, kBottom = 50;
-  int width = kLeft + nx * kCell + 20, height = kTop + ny * kCell + kBottom;
-  std::string svg = fmt::format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
-      "font-family=\"sans-serif\" font-size=\"11\">\n<rect width=\"100%\" height=\"100%\" "
-      "fill=\"white\"/>\n<text x=\"{}\" y=\"20\" font-size=\"14\">level {}: green win, red "
-      "crash, grey undecided</text>\n",
-      width, height, kLeft, level);
-  for (int y = 0; y < ny; ++y) {
-    for (int x = 0; x < nx; ++x) {
-      const Tally& c = cells[static_cast<size_t>(y * nx + x)];
-      double n = std::max(1, c.total());
-      double w = c.win / n, r = c.crash / n, u = c.undecided / n;
-      svg += fmt::format(
-          "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"rgb({},{},{})\">"
-          "<title>{} {}, {} {}: {} win, {} crash, {} undecided</title></rect>\n",
-          kLeft + x * kCell, kTop + y * kCell, kCell - 1, kCell - 1,
-          std::lround(30 + 200 * r + 170 * u), std::lround(30 + 190 * w + 170 * u),
-          std::lround(30 + 40 * w + 170 * u), kAxisNames[o.xAxis], o.axes[o.xAxis].At(x),
-          kAxisNames[o.yAxis], o.axes[o.yAxis].At(y), c.win, c.crash, c.undecided);
-    }
-    svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{:.2f}</text>\n", kLeft - 4,
-                       kTop + y * kCell + kCell / 2 + 4, o.axes[o.yAxis].At(y));
-  }
-  for (int x = 0; x < nx; ++x)
-    svg +=
-        fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{:.2f}</text>\n",
-                    kLeft + x * kCell + kCell / 2, kTop + ny * kCell + 14, o.axes[o.xAxis].At(x));
-  svg += fmt::format(
-      "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">{} (s)</text>\n<text x=\"14\" y=\"{}\" "
-      "transform=\"rotate(-90 14 {})\" text-anchor=\"middle\">{} (s)</text>\n</svg>\n",
-      kLeft + nx * kCell / 2, kTop + ny * kCell + 34, kAxisNames[o.xAxis], kTop + ny * kCell / 2,
-      kTop + ny * kCell / 2, kAxisNames[o.yAxis]);
+    Count(cells[static_cast<size_t>(g.Coord(i, o.yAxis)) * x.values.size() +
+                static_cast<size_t>(g.Coord(i, o.xAxis))],
+          results[i].outcome);
   fs::path path = SvgPath(o, level);
   std::ofstream out(path);
-  out << svg;
+  out << lab::Picture(level, x, y, cells);
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -560,8 +530,8 @@ int Run(const Options& o) {
     int level = levels[k];
     std::vector<Result> results(all.begin() + static_cast<long>(k) * g.Size(),
                                 all.begin() + static_cast<long>(k + 1) * g.Size());
-    Tally t;
-    for (const Result& r : results) t.Add(r.outcome);
+    lab::Tally t;
+    for (const Result& r : results) Count(t, r.outcome);
     fmt::print("level {}: {} win, {} crash, {} undecided of {}\n", level, t.win, t.crash,
                t.undecided, t.total());
     if (t.failed) {

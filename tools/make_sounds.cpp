@@ -132,6 +132,39 @@ Samples Svoosh() {
   return s;
 }
 
+// Knees bending: a short soft tone sinking in pitch.
+Samples Squat() {
+  Samples s = Silence(0.2);
+  Glide(
+      s, 0, 0.2, 260, 150, 1.0, [](double u) { return std::min(1.0, u * 20) * (1 - u); }, 3);
+  return s;
+}
+
+// The push-off: a springy rise in pitch over a puff of air.
+Samples TakeOff() {
+  Samples s = Svoosh();
+  s.resize(static_cast<size_t>(0.4 * kRate), 0.0);
+  Samples rise = Silence(0.4);
+  Glide(
+      rise, 0, 0.25, 170, 520, 0.6, [](double u) { return std::min(1.0, u * 15) * (1 - u); }, 2);
+  for (size_t n = 0; n < s.size(); ++n) s[n] = 1.6 * s[n] + rise[n];
+  return s;
+}
+
+// Tucking in: a quick, bright rush of air.
+Samples Tuck() {
+  Samples s = Silence(0.22);
+  Noise noise;
+  double low = 0;
+  for (size_t n = 0; n < s.size(); ++n) {
+    double u = static_cast<double>(n) / static_cast<double>(s.size());
+    double shape = std::sin(kPi * std::sqrt(u));
+    low += (0.1 + 0.4 * shape) * (noise.Next() - low);
+    s[n] = shape * low;
+  }
+  return s;
+}
+
 Samples Wasted() {
   Samples s = Silence(1.3);
   Glide(
@@ -226,6 +259,7 @@ bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
 struct Clip {
   const char* name;
   std::function<Samples()> make;
+  double peak = 0.8;  // of full scale
 };
 
 }  // namespace
@@ -251,6 +285,10 @@ int main(int argc, char** argv) {
          return Arpeggio({84, 86, 88, 91, 93}, 0.05, 0.35);
        }},
       {"unlock", Chime},
+      {"squat", Squat},
+      {"takeoff", TakeOff},
+      {"tuck", Tuck},
+      {"land", Thud},
       {"Menu",
        [] {
          return Music({kCMajor, {0, 2, 4, 2, 3, 4, 5, 4, 1, 3, 4, 6, 5, 4, 3, 2}, {48, 45}, 100});
@@ -274,13 +312,14 @@ int main(int argc, char** argv) {
       {"GameOVer",
        [] {
          return Music({kAMinor, {5, 4, 3, 2, 1, 0, 2, 1, 3, 2, 1, 0}, {45, 41}, 80});
-       }},
+       },
+       0.3},  // the lose screen's music stays in the background
   };
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (const Clip& c : clips) {
     Samples s = c.make();
-    Normalise(s, 0.8);
+    Normalise(s, c.peak);
     std::filesystem::path file = dir / (std::string(c.name) + ".wav");
     if (!WriteFile(file, Wav(s))) {
       std::fprintf(stderr, "make_sounds: cannot write %s\n", file.string().c_str());

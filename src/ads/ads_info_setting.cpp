@@ -8,10 +8,11 @@ void AdsInfoSetting::Describe(fw::StructBuilder<AdsInfoSetting>& s) {
       .Field("interstitialId", &AdsInfoSetting::interstitialId)
       .Field("rewardId", &AdsInfoSetting::rewardId)
       .Field("appOpenId", &AdsInfoSetting::appOpenId)
-      .Field("interstitialAdsCd", &AdsInfoSetting::interstitialAdsCd)
-      .Field("forceAdsCd", &AdsInfoSetting::forceAdsCd)
+      .Field("interstitialAdsCd", &AdsInfoSetting::interstitialAdsCd, fw::Limits::AtLeast(0))
+      .Field("forceAdsCd", &AdsInfoSetting::forceAdsCd, fw::Limits::AtLeast(0))
       .Field("needAppOpenAdsProtection", &AdsInfoSetting::needAppOpenAdsProtection)
-      .Field("appOpenAdsProtectionCd", &AdsInfoSetting::appOpenAdsProtectionCd)
+      .Field("appOpenAdsProtectionCd", &AdsInfoSetting::appOpenAdsProtectionCd,
+             fw::Limits::AtLeast(0))
       .Field("noRewardAd", &AdsInfoSetting::noRewardAd)
       .Field("topBanner", &AdsInfoSetting::topBanner);
 }

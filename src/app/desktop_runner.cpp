@@ -15,6 +15,7 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/input.h"
@@ -22,6 +23,7 @@
 #include "platform/prefs_store.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -111,9 +113,10 @@ class EventPump {
         }
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
         if (!e.key.repeat) {
           InputEvent k;
-          k.kind = K::Key;
+          k.kind = e.type == SDL_KEYDOWN ? K::Key : K::KeyUp;
           k.target = KeyName(e.key.keysym.sym);
           engine_.input().Queue(std::move(k));
         }
@@ -258,7 +261,9 @@ int RunDesktop(const Options& o, std::vector<ScreenshotRequest> screenshotReques
   for (const ScreenshotRequest& r : shots.Missed())
     Log::EngineError(fmt::format("screenshot {} at {} s not taken: the run ended before then",
                                  r.file.string(), r.seconds));
-  return 0;
+  bool replayWritten = SaveReplay(o);
+  // Output that could not be written (each reported when it failed) fails the run.
+  return replayWritten && !engine->trace().failed() && !shots.failed() ? 0 : 1;
 }
 
 }  // namespace fw::app

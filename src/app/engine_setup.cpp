@@ -3,13 +3,13 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "analytics/vexo_ga_manager.h"
 #include "platform/app_info.h"
 #include "platform/errors.h"
 #include "platform/java_bridge.h"
+#include "platform/json_reader.h"
 #include "platform/prefs_store.h"
 
 namespace fw::app {
@@ -17,8 +17,9 @@ namespace fw::app {
 void CheckClock(const Options& o) {
   if (!AppInfo::ParseLocalDateTime(o.clock))
     throw UsageError(fmt::format(
-        "--clock expects YYYY-MM-DDTHH:MM:SS, a time that exists in zone {}; got \"{}\"", o.tz,
-        o.clock));
+        "--clock expects YYYY-MM-DDTHH:MM:SS in the years 1970 to 9999, a time that exists in "
+        "zone {}; got \"{}\"",
+        o.tz, o.clock));
 }
 
 EngineConfig ConfigFrom(const Options& o, bool headless) {
@@ -27,6 +28,8 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   c.dataDir = o.dataDir;
   c.tracePath = o.traceFile;
   c.remoteConfig = o.remoteConfig;
+  // What the ad manager tunes from the remote configuration.
+  c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
   c.adNetwork = o.adNetwork;
   c.headless = headless;
   c.seed = o.seed;
@@ -56,8 +59,13 @@ bool HoldsComponent(const nlohmann::json& objects, std::string_view type) {
 
 void PrestartJava(const Options& o) {
   // A scene that cannot be read is the engine's to report; the VM then starts on first use.
-  std::ifstream in(o.assets / "scenes" / (o.scene + ".json"));
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  // Read through the bounded reader: HoldsComponent recurses once a level.
+  nlohmann::json scene;
+  try {
+    scene = ReadJsonFile(o.assets / "scenes" / (o.scene + ".json"), o.scene);
+  } catch (const DataError&) {
+    return;
+  }
   if (scene.is_object() && HoldsComponent(scene.value("objects", nlohmann::json::array()),
                                           Assets::Scripts::Manager::VexoGAManager::kTypeName))
     JavaBridge::Prestart();

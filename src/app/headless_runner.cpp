@@ -11,11 +11,13 @@
 
 #include "app/engine_setup.h"
 #include "app/input_script.h"
+#include "app/save_replay.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/render/screenshot.h"
+#include "platform/trace.h"
 
 namespace fw::app {
 
@@ -66,7 +68,9 @@ int RunHeadless(const Options& o) {
   shots.ReportMissed();
   engine->Quit();
   PrintSummary(*engine);
-  return 0;
+  bool replayWritten = SaveReplay(o);
+  // Output that could not be written (each reported when it failed) fails the run.
+  return replayWritten && !engine->trace().failed() && !shots.failed() ? 0 : 1;
 }
 
 }  // namespace fw::app

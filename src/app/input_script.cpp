@@ -36,6 +36,8 @@ constexpr ActionName kActions[] = {
     {"tap-object", Kind::TapObject},
     {"drag", Kind::Drag},
     {"key", Kind::Key},
+    {"key-down", Kind::KeyDown},
+    {"key-up", Kind::KeyUp},
     {"pause", Kind::Pause},
     {"resume", Kind::Resume},
     {"quit", Kind::Quit},
@@ -119,6 +121,8 @@ ScriptAction ParseLine(LineReader& r, int line) {
     case Kind::Click:
     case Kind::TapObject:
     case Kind::Key:
+    case Kind::KeyDown:
+    case Kind::KeyUp:
       a.target = r.Name(action);
       break;
     case Kind::Tap:
@@ -204,24 +208,39 @@ InputScript InputScript::Parse(std::istream& in, std::string_view name) {
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {
+  // A folder opens like a file and reads as empty: refused by name first.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw UsageError(fmt::format("cannot read the input script {}: not a file", file.string()));
   std::ifstream in(file);
   if (!in) throw UsageError(fmt::format("cannot read the input script {}", file.string()));
-  return Parse(in, file.string());
+  InputScript script = Parse(in, file.string());
+  if (in.bad()) throw UsageError(fmt::format("cannot read the input script {}", file.string()));
+  return script;
 }
 
 bool InputScript::Play(Engine& engine, int frame) {
   if (quit_) return false;
-  std::vector<std::pair<int, InputEvent>> waiting;
-  for (auto& [due, e] : later_) {
-    if (due <= frame)
-      engine.input().Queue(std::move(e));
-    else
-      waiting.emplace_back(due, std::move(e));
-  }
-  later_ = std::move(waiting);
+  // Follow-ups in the order made; each costs this frame only what it delivers.
+  for (FollowUp& f : later_) f.Deliver(engine.input(), frame);
+  std::erase_if(later_, [frame](const FollowUp& f) { return f.Done(frame); });
   while (!quit_ && next_ < actions_.size() && EntryFrame(actions_[next_].time) <= frame)
     Enter(engine, actions_[next_++], frame);
   return !quit_;
+}
+
+void InputScript::FollowUp::Deliver(Input& input, int frame) const {
+  if (frame < first || frame > last) return;
+  if (!drag) {
+    input.Queue(event);
+    return;
+  }
+  // One position a frame along the line, the last exactly at its end, then the release.
+  int i = frame - first + 1, steps = last - first + 1;
+  float t = static_cast<float>(i) / static_cast<float>(steps);
+  Vec2 p = i == steps ? to : Vec2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+  input.Queue(Pointer(InputEvent::Kind::PointerMove, p));
+  if (i == steps) input.Queue(Pointer(InputEvent::Kind::PointerUp, to));
 }
 
 void InputScript::Press(Engine& engine, Vec2 at, int frame) {
@@ -261,16 +280,24 @@ void InputScript::Enter(Engine& engine, const ScriptAction& a, int frame) {
     case Kind::Drag: {
       int steps = std::max(1, static_cast<int>(std::lround(a.seconds * 60)));
       input.Queue(Pointer(E::PointerDown, a.from));
-      for (int i = 1; i <= steps; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(steps);
-        Vec2 p{a.from.x + (a.to.x - a.from.x) * t, a.from.y + (a.to.y - a.from.y) * t};
-        Later(frame + i, Pointer(E::PointerMove, i == steps ? a.to : p));
-      }
-      Later(frame + steps, Pointer(E::PointerUp, a.to));
+      FollowUp f;
+      f.first = frame + 1;
+      f.last = frame + steps;
+      f.drag = true;
+      f.from = a.from;
+      f.to = a.to;
+      later_.push_back(std::move(f));
       break;
     }
     case Kind::Key:
       input.Queue(Named(E::Key, a.target));
+      Later(frame + 1, Named(E::KeyUp, a.target));
+      break;
+    case Kind::KeyDown:
+      input.Queue(Named(E::Key, a.target));
+      break;
+    case Kind::KeyUp:
+      input.Queue(Named(E::KeyUp, a.target));
       break;
     case Kind::Pause:
       engine.Pause();

@@ -8,7 +8,9 @@
 //   6 tap 360 640              PointerDown at pixels (origin bottom-left), PointerUp next frame
 //   7 tap-object Ball          a tap at the object's centre through the main camera
 //   8 drag 100 200 300 200 0.5 PointerDown, one PointerMove a frame along the line, PointerUp
-//   9 key escape               a Key event
+//   9 key escape               a tap of the key: Key now, KeyUp one frame later
+//   9 key-down space           Key (held until its key-up)
+//   9.5 key-up space           KeyUp
 //   10 pause / resume / quit   the application notices; quit ends the run
 //
 // Names run to the end of the line, so they may hold spaces. Lines starting with
@@ -32,7 +34,20 @@ class Engine;
 namespace fw::app {
 
 struct ScriptAction {
-  enum class Kind { Down, Up, Click, Tap, TapObject, Drag, Key, Pause, Resume, Quit };
+  enum class Kind {
+    Down,
+    Up,
+    Click,
+    Tap,
+    TapObject,
+    Drag,
+    Key,
+    KeyDown,
+    KeyUp,
+    Pause,
+    Resume,
+    Quit
+  };
   double time = 0;  // real seconds
   Kind kind = Kind::Down;
   std::string target;  // control, object or key name
@@ -64,11 +79,23 @@ class InputScript {
   explicit InputScript(std::vector<ScriptAction> actions);
   void Enter(Engine& engine, const ScriptAction& a, int frame);
   void Press(Engine& engine, Vec2 at, int frame);
-  void Later(int frame, InputEvent e) { later_.emplace_back(frame, std::move(e)); }
+  // Events an action delivers in later frames: one event (a release), or a
+  // drag's moves and release, made frame by frame so a long drag costs no memory.
+  struct FollowUp {
+    int first = 0, last = 0;  // the frames it delivers in
+    InputEvent event;         // not a drag: delivered in `first`
+    bool drag = false;
+    Vec2 from{}, to{};
+    void Deliver(Input& input, int frame) const;
+    bool Done(int frame) const { return frame >= last; }
+  };
+  void Later(int frame, InputEvent e) {
+    later_.push_back({.first = frame, .last = frame, .event = std::move(e)});
+  }
 
   std::vector<ScriptAction> actions_;
-  size_t next_ = 0;
-  std::vector<std::pair<int, InputEvent>> later_;  // follow-up events, in the order made
+  size_t next_ = 0;              // the cursor over the sorted actions
+  std::vector<FollowUp> later_;  // in the order made
   bool quit_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/app_info.h"
+#include "platform/json_reader.h"
 
 namespace fw::app {
 
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "  --assets DIR                scenes, templates and resources (default the shipped assets)\n"
     "  --input FILE                scripted input, one '<real-seconds> <action> [args]' a line\n"
     "  --trace FILE                write the run's trace, one JSON object a line\n"
+    "  --save-replay FILE          at exit, write the last attempt at a level as an input\n"
+    "                              script for a fresh headless run of --scene Game\n"
     "  --screenshot SECONDS FILE   write a PNG of the frame at that real time (repeatable)\n"
     "  --remote-config FILE        remote configuration values (JSON object), instead of\n"
     "                              remote-config.json in the data folder\n"
@@ -129,6 +132,9 @@ class ArgReader {
 
 }  // namespace
 
+UsageError::UsageError(const std::string& message)
+    : std::runtime_error(Clip(message, 2 * kEchoLimit)) {}
+
 const char* Usage() { return kUsage; }
 
 Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv) {
@@ -156,6 +162,8 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.inputFile = in.Value(flag);
     } else if (flag == "--trace") {
       o.traceFile = in.Value(flag);
+    } else if (flag == "--save-replay") {
+      o.saveReplay = in.Value(flag);
     } else if (flag == "--screenshot") {
       const std::string& when = in.Value(flag);
       auto at = ParseNumber<double>(when);
@@ -169,7 +177,8 @@ Options ParseOptions(const std::vector<std::string>& args, const GetEnv& getEnv)
       o.screenshots.push_back({*at, file});
     } else if (flag == "--remote-config") {
       o.remoteConfig = in.Value(flag);
-      if (!std::filesystem::is_regular_file(o.remoteConfig))
+      std::error_code notFile;  // a name too long for the system is "not found" too
+      if (!std::filesystem::is_regular_file(o.remoteConfig, notFile))
         throw UsageError(
             fmt::format("--remote-config: no such file \"{}\"", o.remoteConfig.string()));
     } else if (flag == "--ad-network") {

@@ -15,9 +15,11 @@
 namespace fw::app {
 
 // A wrong argument or input script: one line for stderr; the program exits 2.
+// A wrong argument or input script. The message is cut to a sane length, since
+// it echoes what the user gave.
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message);
 };
 
 // `--set-pref KEY=VALUE`: a float when VALUE has a decimal point or an exponent.
@@ -37,6 +39,7 @@ struct Options {
   std::filesystem::path assets;
   std::filesystem::path inputFile;             // empty: no script
   std::filesystem::path traceFile;             // empty: no trace
+  std::filesystem::path saveReplay;            // empty: the last attempt is not written
   std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
   std::filesystem::path remoteConfig;          // empty: remote-config.json in the data folder
   std::filesystem::path adNetwork;             // empty: ad-network.json in the data folder

@@ -70,7 +70,7 @@ DateTime DateTime::FromCalendar(int year, int month, int day, int hour, int minu
   return DateTime(CalendarTicks(ymd, hour, minute, std::llround(second * kTicksPerSecond)));
 }
 
-DateTime DateTime::Local(chr::system_clock::time_point t) {
+DateTime DateTime::Local(fw::WallTime t) {
   int64_t ticks = chr::floor<Ticks>(t.time_since_epoch()).count();
   int64_t whole = FloorDiv(ticks, kTicksPerSecond);
   std::time_t seconds = static_cast<std::time_t>(whole);
@@ -206,9 +206,7 @@ fw::Color CommonTools::AlphaColor(fw::Color tar, float alpha) {
 
 // ---- Time stamps ----
 
-DateTime CommonTools::DefaultDateTime() {
-  return DateTime::Local(chr::system_clock::from_time_t(0));
-}
+DateTime CommonTools::DefaultDateTime() { return DateTime::Local(fw::WallTime{}); }
 
 int64_t CommonTools::ConvertTimeStamp(DateTime time) {
   return static_cast<int64_t>(time.SecondsSince(DefaultDateTime()));

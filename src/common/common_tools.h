@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app_info.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/physics/physics.h"
@@ -25,7 +26,7 @@ class DateTime {
   static DateTime FromCalendar(int year, int month, int day, int hour = 0, int minute = 0,
                                double second = 0);
   // The local reading of `t` by the process's time zone rules (TZ).
-  static DateTime Local(std::chrono::system_clock::time_point t);
+  static DateTime Local(fw::WallTime t);
   // The device's local time now, on the engine's wall clock.
   static DateTime Now();
 

@@ -47,6 +47,7 @@ void CharacterScroller::Describe(fw::TypeBuilder<CharacterScroller>& t) {
       .Field("unlockButton", &CharacterScroller::unlockButton)
       .Field("lockButton", &CharacterScroller::lockButton)
       .Field("lockBadge", &CharacterScroller::lockBadge)
+      .Field("nameText", &CharacterScroller::nameText)
       // Run-time state, declared so that testers can watch it.
       .Field("currentCharacter", &CharacterScroller::currentCharacter)
       .Field("lastCurrentCharacter", &CharacterScroller::lastCurrentCharacter)
@@ -140,9 +141,12 @@ void CharacterScroller::ShowPanel() {
   totalCoins->text = " " + std::to_string(Balance());
   if (!currentCharacter) return;  // no row was built
   const Character& c = CurrentCharacterOf();
-  Show(priceText->gameObject(), !c.isFree);
-  Show(priceImg->gameObject(), !c.isFree);
-  if (!c.isFree) priceText->text = std::to_string(c.price);
+  if (nameText) nameText->text = c.characterName;
+  // Once owned, a price means nothing any more: it shows only on what is still for sale.
+  bool forSale = !c.IsUnlocked();
+  Show(priceText->gameObject(), forSale);
+  Show(priceImg->gameObject(), forSale);
+  if (forSale) priceText->text = std::to_string(c.price);
   if (currentCharacter != lastCurrentCharacter) ShowButtons(c);
 }
 

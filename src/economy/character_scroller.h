@@ -41,6 +41,7 @@ class CharacterScroller : public fw::Component {
   fw::Handle<fw::Text> totalCoins;
   fw::Handle<fw::Text> priceText;
   fw::Handle<fw::Image> priceImg;
+  fw::Handle<fw::Text> nameText;  // the centred character's name, under it; optional
   fw::Handle<fw::Button> selectButon;
   fw::Handle<fw::Button> unlockButton;
   fw::Handle<fw::Button> lockButton;

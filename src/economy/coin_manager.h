@@ -1,5 +1,5 @@
-// The coin wallet: the one balance of coins, cached from the stored preferences,
-// changed only through AddCoins/RemoveCoins, which store and announce every change.
+// The coin wallet: the one balance of coins, cached from the stored preferences;
+// AddCoins/RemoveCoins store and announce every change.
 // Survives scene changes; a copy in a later scene removes itself. Main thread only.
 #pragma once
 
@@ -30,8 +30,9 @@ class CoinManager : public fw::Component {
   void Awake() override;
   void Start() override { Reset(); }
 
-  // The balance in memory.
+  // The balance in memory. Setting it neither stores nor announces.
   int32_t Coins() const { return _coins; }
+  void Coins(int32_t value) { _coins = value; }
 
   // Any sign; the balance wraps around at the 32-bit limits.
   void AddCoins(int32_t amount);

@@ -3,6 +3,7 @@
 #include "economy/character_manager.h"
 #include "economy/character_scroller.h"
 #include "economy/coin_manager.h"
+#include "economy/effects_tester.h"
 #include "economy/scroll_behavior.h"
 #include "economy/simple_collectible_script.h"
 #include "economy/sound_manager.h"
@@ -19,4 +20,5 @@ void RegisterEconomyComponents(fw::ComponentRegistry& r) {
   r.Add<SimpleCollectibleScript>();
   r.Add<starFxController>();
   r.Add<vfxController>();
+  r.Add<EffectsTester>();
 }

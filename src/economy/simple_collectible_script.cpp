@@ -3,6 +3,7 @@
 
 #include "economy/coin_manager.h"
 #include "level/game_manager.h"
+#include "level/level_replay.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -40,10 +41,12 @@ void SimpleCollectibleScript::Collect() {
   if (collectSound) fw::AudioSource::PlayClipAtPoint(collectSound, at, 1);
   if (collectEffect) fw::Instantiate(collectEffect, at, fw::Quat::identity());
   (*GameManager::instance)->CollectStars();
-  if (CollectibleType == CollectibleTypes::Type1)
-    Yarrow::CoinManager::Instance()->AddCoins(kCoinPickupPay);
-  else
+  if (CollectibleType == CollectibleTypes::Type1) {
+    // A replay shows the pickup but pays nothing: the attempt it shows was paid already.
+    if (!LevelReplay::Playing()) Yarrow::CoinManager::Instance()->AddCoins(kCoinPickupPay);
+  } else {
     fw::Log::Info("Do NoType Command");
+  }
   // Marked now, so a second player collider in the same step collects nothing.
   fw::Destroy(gameObject());
 }

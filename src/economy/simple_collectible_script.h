@@ -28,3 +28,8 @@ class SimpleCollectibleScript : public fw::Component {
   // Needs the level play controller; a scene error without one.
   void Collect();
 };
+
+template <>
+struct fw::EnumMembers<SimpleCollectibleScript::CollectibleTypes> {
+  static constexpr int first = 0, last = 5;
+};

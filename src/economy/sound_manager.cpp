@@ -21,7 +21,9 @@ constexpr Slot kSlots[] = {
     {"Touch", &SoundManager::Touch},     {"Menu", &SoundManager::Menu},
     {"Game", &SoundManager::Game},       {"GameOVer", &SoundManager::GameOVer},
     {"GameWin", &SoundManager::GameWin}, {"Shop", &SoundManager::Shop},
-    {"Wasted", &SoundManager::Wasted},
+    {"Wasted", &SoundManager::Wasted},   {"Squat", &SoundManager::Squat},
+    {"TakeOff", &SoundManager::TakeOff}, {"Tuck", &SoundManager::Tuck},
+    {"Land", &SoundManager::Land},
 };
 
 }  // namespace
@@ -58,6 +60,12 @@ fw::Routine SoundManager::PlaySoundRoutine(Sound& sound, bool autoScaleVolume,
   // The counter is released after 70 % of the clip, while its tail still sounds.
   co_await fw::WaitForSeconds{0.7f * (sound.clip ? sound.clip->length() : 0.0f)};
   --sound.simultaneousPlayCount;
+}
+
+void SoundManager::PlayEffect(Sound SoundManager::*slot) {
+  fw::Handle<SoundManager> manager = *instance_;
+  if (!manager) return;
+  manager->PlaySound((*manager).*slot, true, 1);
 }
 
 std::string_view SoundManager::SlotName(const Sound& sound) const {

@@ -55,6 +55,11 @@ class SoundManager : public fw::Component {
   Sound GameWin;
   Sound Shop;
   Sound Wasted;
+  // The figure's own effects (squat, take-off, tuck, clean landing), after the original slots.
+  Sound Squat;
+  Sound TakeOff;
+  Sound Tuck;
+  Sound Land;
 
   void Awake() override;
   void Start() override;
@@ -64,6 +69,9 @@ class SoundManager : public fw::Component {
   void PlaySound(Sound& sound, bool autoScaleVolume = true, float maxVolumeScale = 1);
   // Restarts `music` from the beginning, unless the music switch is off.
   void PlayMusic(Sound& music, bool loop = true);
+  // PlaySound(slot, true, 1) on the live manager; nothing when none exists, so a
+  // figure without a sound manager (test rigs) moves the same.
+  static void PlayEffect(Sound SoundManager::*slot);
   void PauseMusic();   // only while Playing
   void ResumeMusic();  // only while Paused
   void StopMusic();    // always

@@ -27,6 +27,10 @@ void vfxController::Describe(fw::TypeBuilder<vfxController>& t) {
       .Field("currentStarFx", &vfxController::currentStarFx)
       .Field("currentLevel", &vfxController::currentLevel)
       .Field("currentBgFx", &vfxController::currentBgFx)
+      .Operation("ChangedStarImage", &vfxController::ChangedStarImage)
+      .Operation("ChangedStarFX", &vfxController::ChangedStarFX)
+      .Operation("ChangedLevel", &vfxController::ChangedLevel)
+      .Operation("ChangedBgFx", &vfxController::ChangedBgFx)
       .Operation("PlayStarFX", &vfxController::PlayStarFX);
 }
 

@@ -14,7 +14,7 @@ class vfxController : public fw::Component {
   FW_COMPONENT(vfxController)
  public:
   // Scene fields: the five star styles and bgFxTemplates; the choices are
-  // declared too (Start resets them). Operation: PlayStarFX.
+  // declared too (Start resets them). Operations: the four changes and PlayStarFX.
   static void Describe(fw::TypeBuilder<vfxController>& t);
 
   std::vector<fw::Prefab> starFx01Templates, starFx02Templates, starFx03Templates,

@@ -20,13 +20,15 @@ void ColorChanger::Start() {
   StartCoroutine(Change());
 }
 
+// One routine for the object's life: each interval starts the next at once.
 fw::Routine ColorChanger::Change() {
-  RandomButton = fw::Random::RangeInt(0, static_cast<int>(Playbutton.size()));
-  currentSprite->sprite = Playbutton[static_cast<size_t>(RandomButton)];
-  float elapsed = 0;
-  while (elapsed < lerpDuration) {
-    elapsed += fw::Time::deltaTime();
-    co_await fw::NextFrame{};
+  while (true) {
+    RandomButton = fw::Random::RangeInt(0, static_cast<int>(Playbutton.size()));
+    currentSprite->sprite = Playbutton[static_cast<size_t>(RandomButton)];
+    float elapsed = 0;
+    while (elapsed < lerpDuration) {
+      elapsed += fw::Time::deltaTime();
+      co_await fw::NextFrame{};
+    }
   }
-  StartCoroutine(Change());
 }

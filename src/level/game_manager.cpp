@@ -9,10 +9,12 @@
 #include "ads/base_ads_manager.h"
 #include "economy/sound_manager.h"
 #include "level/level_figure.h"
+#include "level/level_replay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
 #include "platform/prefs.h"
+#include "platform/render/camera_shake.h"
 #include "platform/time.h"
 #include "player/player_bf.h"
 
@@ -26,6 +28,8 @@ constexpr float kLoseDelay = 1.5f;
 // less than this in the last second.
 constexpr float kRestDistance = 0.02f;
 constexpr double kRestSeconds = 1;
+constexpr float kCrashShakeSeconds = 0.6f;
+constexpr float kBurstHeight = 1;  // the win's burst, above the target zone (m)
 
 fw::GameObject& RequireTagged(const char* tag) {
   fw::GameObject* o = fw::FindWithTag(tag);
@@ -46,6 +50,10 @@ void GameManager::Describe(fw::TypeBuilder<GameManager>& t) {
       .Field("Tutorial", &GameManager::Tutorial)
       .Field("PlayHUD", &GameManager::PlayHUD)
       .Field("RestartOffer", &GameManager::RestartOffer)
+      .Field("ActionButton", &GameManager::ActionButton)
+      .Field("winBurst", &GameManager::winBurst)
+      .Field("WinText", &GameManager::WinText)
+      .Field("crashShake", &GameManager::crashShake)
       // Run-time state, declared so that testers can watch it.
       .Field("CurrentLevel", &GameManager::CurrentLevel)
       .Field("SpawnPoint", &GameManager::SpawnPoint)
@@ -66,7 +74,7 @@ void GameManager::Awake() {
     registered = this;
   else if (registered.get() != this)
     fw::Destroy(gameObject());  // at the end of the frame: the steps below still run
-  CurrentLevel = ClampedLevel(fw::Prefs::GetInt("SelectedLevel", 0));
+  CurrentLevel = ClampedLevel(LevelReplay::LevelToBuild(fw::Prefs::GetInt("SelectedLevel", 0)));
   const fw::Prefab& level = Level[static_cast<size_t>(CurrentLevel)];
   if (!level) throw fw::SceneError(fmt::format("GameManager.Level[{}] is empty", CurrentLevel));
   CreateFigure(gameObject().engine().Instantiate(level));
@@ -102,7 +110,8 @@ int GameManager::ClampedLevel(int selected) const {
 void GameManager::Start() {
   fw::Time::SetTimeScale(1);  // a crash right after a win must not slow the next level down
   Stars = 0;
-  fw::Prefs::SetInt("Stars", 0);
+  bool replay = LevelReplay::Playing();  // a replay is watched: it stores nothing
+  if (!replay) fw::Prefs::SetInt("Stars", 0);
   fw::Transform& zone = RequireTagged("LanZone").transform();
   vcam2->Follow = &zone;
   vcam2->LookAt = &zone;
@@ -111,13 +120,15 @@ void GameManager::Start() {
   CrashText->SetActive(false);
   if (PlayHUD) PlayHUD->SetActive(false);
   if (RestartOffer) RestartOffer->SetActive(false);
+  if (WinText) WinText->SetActive(false);
   SpawnPoint = &RequireTagged("SpawnZone");
   GameEnd = false;
   Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
   sound.PlayMusic(sound.Game, true);
   currentText->text = std::to_string(CurrentLevel);
   MainPlayer->transform().SetPosition(SpawnPoint->transform().position());
-  if (fw::Prefs::GetInt("IsFirstInGame", 1) == 1) {
+  if (replay) HideActionButton();
+  if (!replay && fw::Prefs::GetInt("IsFirstInGame", 1) == 1) {
     Tutorial->SetActive(true);
     fw::Prefs::SetInt("IsFirstInGame", 0);
   }
@@ -179,26 +190,46 @@ fw::Routine GameManager::SwitchCamera() {
 void GameManager::GameWin() {
   GameEndWin = true;
   if (PlayHUD) PlayHUD->SetActive(false);
+  Celebrate();
   StartCoroutine(ShowGameWin());
 }
 
+// Fills the second before the win screen: a burst over the zone, the caption and a fanfare.
+void GameManager::Celebrate() {
+  HideActionButton();
+  if (WinText) WinText->SetActive(true);
+  if (winBurst) {
+    fw::Vec3 zone = RequireTagged("LanZone").transform().position();
+    fw::Instantiate(winBurst, zone + fw::Vec3::up() * kBurstHeight, fw::Quat::identity());
+  }
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Finish);
+}
+
+void GameManager::HideActionButton() {
+  if (ActionButton) ActionButton->SetActive(false);
+}
+
 fw::Routine GameManager::ShowGameWin() {
-  fw::Prefs::SetInt("Stars", Stars);
-  fw::Prefs::SetInt("SelectedLevel", CurrentLevel + 1);
+  bool replay = LevelReplay::Playing();
+  if (!replay) {
+    fw::Prefs::SetInt("Stars", Stars);
+    fw::Prefs::SetInt("SelectedLevel", CurrentLevel + 1);
+  }
   co_await fw::WaitForSeconds{kWinDelay};
   CheckLevel();
-  (*BaseAdsManager::INSTANCE)->ShowInterstitialDirectly();
+  if (!replay) (*BaseAdsManager::INSTANCE)->ShowInterstitialDirectly();
 }
 
 void GameManager::CheckLevel() {
   int highest = fw::Prefs::GetInt("Level", 0);
   int selected = fw::Prefs::GetInt("SelectedLevel", 0);
-  if (CurrentLevel >= highest) fw::Prefs::SetInt("Level", selected);
+  if (CurrentLevel >= highest && !LevelReplay::Playing()) fw::Prefs::SetInt("Level", selected);
   gameObject().engine().LoadScene("GameWin");
 }
 
 void GameManager::GameOver() {
   GameEnd = true;
+  fw::CameraShake::ShakeMain(crashShake, kCrashShakeSeconds);
   StartCoroutine(ShowGameOver());
 }
 
@@ -209,6 +240,10 @@ fw::Routine GameManager::ShowGameOver() {
   GameOverUI->SetActive(true);
   CrashText->SetActive(true);
   if (PlayHUD) PlayHUD->SetActive(false);
+  HideActionButton();
+  // After the crash's sting, the lose screen's own quiet music.
+  Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();
+  sound.PlayMusic(sound.GameOVer, true);
 }
 
 void GameManager::Reload() {

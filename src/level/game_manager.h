@@ -37,6 +37,14 @@ class GameManager : public fw::Component {
   fw::Handle<fw::GameObject> RestartOffer;  // after a clean landing outside the zone
   int Stars = 0;
 
+  // Presentation, set in the scene: the action button (hidden once the level is
+  // decided), the win's celebration (a burst over the target zone and a caption)
+  // and the crash's camera shake.
+  fw::Handle<fw::GameObject> ActionButton;
+  fw::Prefab winBurst;
+  fw::Handle<fw::GameObject> WinText;
+  float crashShake = 0;  // metres
+
   bool canPress = false;    // the action button forwards presses only while set
   bool GameEnd = false;     // the level is lost; the target zone refuses a win
   bool GameEndWin = false;  // the level is won
@@ -67,4 +75,6 @@ class GameManager : public fw::Component {
   bool restSampled_ = false;
   fw::Vec3 restPosition_;
   double restTime_ = 0;
+  void Celebrate();
+  void HideActionButton();
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "economy/sound_manager.h"
 #include "level/level_select.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -92,6 +93,7 @@ void LevelManager::TapAt(fw::Vec2 screenPosition) {
   if (locked) return;
   std::optional<int> level = ParseLevelIndex(button.name());
   if (!level) return;
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::button);  // the tile's click
   fw::Prefs::SetInt("SelectedLevel", *level);
   gameObject().engine().LoadScene("Game");
 }

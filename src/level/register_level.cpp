@@ -5,11 +5,15 @@
 #include "level/game_manager.h"
 #include "level/game_win_scene.h"
 #include "level/level_figure.h"
+#include "level/keyboard_shortcuts.h"
 #include "level/level_manager.h"
+#include "level/level_replay.h"
 #include "level/level_select.h"
 #include "level/menu_manager.h"
 #include "level/pref_handle.h"
+#include "level/quit_confirmation.h"
 #include "level/splash.h"
+#include "level/ui_sound.h"
 #include "level/wasted_effect.h"
 
 void RegisterLevelComponents(fw::ComponentRegistry& r) {
@@ -25,4 +29,8 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<LevelFigure>();
   r.Add<LevelSelect>();
   r.Add<PrefHandle>();
+  r.Add<KeyboardShortcuts>();
+  r.Add<QuitConfirmation>();
+  r.Add<LevelReplay>();
+  r.Add<UiSound>();
 }

@@ -61,7 +61,7 @@ AppInfo::AppInfo(const EngineConfig& config)
   if (!start)
     throw std::invalid_argument("clock must be a local date-time YYYY-MM-DDTHH:MM:SS, not \"" +
                                 config.clockStart + "\"");
-  clockStart_ = std::chrono::system_clock::from_time_t(*start);
+  clockStart_ = WallTime(std::chrono::seconds(*start));
   if (headless_) {
     deviceType_ = deviceModel_ == "Desktop" ? DeviceType::Desktop : DeviceType::Handheld;
   } else {
@@ -76,10 +76,11 @@ NetworkReachability AppInfo::internetReachability() const {
   return ReadSystemReachability().value_or(reachability_);
 }
 
-std::chrono::system_clock::time_point AppInfo::Now(double realSeconds) const {
-  if (!headless_) return std::chrono::system_clock::now();
+WallTime AppInfo::Now(double realSeconds) const {
+  if (!headless_)
+    return std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
   auto elapsed = std::chrono::duration<double>(realSeconds);
-  return clockStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+  return clockStart_ + std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
 }
 
 std::optional<std::time_t> AppInfo::ParseLocalDateTime(std::string_view text) {
@@ -91,6 +92,7 @@ std::optional<std::time_t> AppInfo::ParseLocalDateTime(std::string_view text) {
                    Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2)};
   for (int f : fields)
     if (f < 0) return std::nullopt;
+  if (fields[0] < 1970) return std::nullopt;
   std::tm tm{};
   tm.tm_year = fields[0] - 1900;
   tm.tm_mon = fields[1] - 1;
@@ -125,9 +127,9 @@ NetworkReachability Application::internetReachability() {
   return Engine::Current().app().internetReachability();
 }
 
-std::chrono::system_clock::time_point Application::Now() {
+WallTime Application::Now() {
   Engine& engine = Engine::Current();
-  return engine.app().Now(engine.realTime());
+  return engine.app().Now(engine.clockTime());
 }
 
 }  // namespace fw

@@ -13,6 +13,10 @@ namespace fw {
 
 struct EngineConfig;
 
+// Wall-clock instants in microseconds: the years up to 9999 fit, which the
+// system clock's nanoseconds do not (they end in 2262).
+using WallTime = std::chrono::sys_time<std::chrono::microseconds>;
+
 enum class DeviceType { Unknown, Handheld, Console, Desktop };
 
 enum class NetworkReachability {
@@ -37,10 +41,11 @@ class AppInfo {
   // Headless: the configured value. Desktop: read live from the network interfaces.
   NetworkReachability internetReachability() const;
   // Headless: the configured start plus `realSeconds`. Desktop: the system clock.
-  std::chrono::system_clock::time_point Now(double realSeconds) const;
+  WallTime Now(double realSeconds) const;
 
   // Flag values, for the runner to check before it builds an engine.
-  // "YYYY-MM-DDTHH:MM:SS" as a local date-time that exists in the current zone.
+  // "YYYY-MM-DDTHH:MM:SS" as a local date-time that exists in the current zone,
+  // in the years 1970 to 9999.
   static std::optional<std::time_t> ParseLocalDateTime(std::string_view text);
   // "wifi" | "cellular" | "none"
   static std::optional<NetworkReachability> ParseReachability(std::string_view text);
@@ -51,7 +56,7 @@ class AppInfo {
   DeviceType deviceType_;
   std::string deviceModel_;
   NetworkReachability reachability_;
-  std::chrono::system_clock::time_point clockStart_;
+  WallTime clockStart_;
 };
 
 // The game-facing view on the current engine.
@@ -62,7 +67,7 @@ class Application {
   static std::string deviceModel();
   static DeviceType deviceType();
   static NetworkReachability internetReachability();
-  static std::chrono::system_clock::time_point Now();  // the wall clock, virtual in headless runs
+  static WallTime Now();  // the wall clock, virtual in headless runs
 };
 
 }  // namespace fw

@@ -10,9 +10,10 @@
 namespace fw {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane);
+  t.Field("fieldOfView", &Camera::fieldOfView, {.min = 0, .max = 180, .aboveMin = true})
+      .Field("nearClipPlane", &Camera::nearClipPlane, Limits::Above(0))
+      .Field("farClipPlane", &Camera::farClipPlane, Limits::Above(0))
+      .Field("fitAspect", &Camera::fitAspect);
 }
 
 Camera* Camera::main() {
@@ -44,7 +45,11 @@ void Camera::SetViewport(int width, int height) {
   viewportHeight_ = height;
 }
 
-float Camera::TanHalfFov() const { return std::tan(fieldOfView * mathf::kDeg2Rad * 0.5f); }
+float Camera::TanHalfFov() const {
+  float t = std::tan(fieldOfView * mathf::kDeg2Rad * 0.5f);
+  float a = aspect();
+  return fitAspect > 0 && a > 0 && a < fitAspect ? t * fitAspect / a : t;
+}
 
 // In the camera's frame, screen right is local -X (the world is right-handed
 // and the camera looks along +Z), screen up is local +Y.

@@ -16,12 +16,16 @@ class TypeBuilder;
 class Camera : public Component {
   FW_COMPONENT(Camera)
  public:
-  // Scene fields: fieldOfView, nearClipPlane, farClipPlane.
+  // Scene fields: fieldOfView, nearClipPlane, farClipPlane, fitAspect.
   static void Describe(TypeBuilder<Camera>& t);
 
   float fieldOfView = 60;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  // 0, or the narrowest aspect (width / height) the scene is laid out for: on a
+  // narrower (taller) screen the view widens so that the sides stay in, instead
+  // of being cut off.
+  float fitAspect = 0;
 
   // The enabled Camera on the first active object tagged "MainCamera" (in
   // creation order), or nullptr.
@@ -41,10 +45,10 @@ class Camera : public Component {
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   // From the near plane through the pixel (screen.z is ignored); unit direction.
   Ray ScreenPointToRay(Vec3 screen) const;
-
- private:
+  // tan of half the vertical angle of view actually used (fitAspect applied).
   float TanHalfFov() const;
 
+ private:
   int viewportWidth_ = 0;  // 0: the engine's screen
   int viewportHeight_ = 0;
 };

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/analytics/local_analytics.h"
 #include "platform/app_info.h"
 #include "platform/audio/audio_system.h"
+#include "platform/callback_queue.h"
 #include "platform/component.h"
+#include "platform/error_reports.h"
 #include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -82,7 +85,7 @@ struct Engine::Watch {
   std::string component;
   const FieldInfo* field = nullptr;
   TransformMember transform = TransformMember::None;  // a "Transform" watch reads this
-  Json last;
+  nlohmann::ordered_json last;  // the last line written
   bool seen = false;
 };
 
@@ -105,12 +108,19 @@ void ThrowEmptyHandle(const char* typeName) {
 }
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), serial_(gNextSerial++), previous_(gCurrent) {
+    : config_(std::move(config)),
+      serial_(gNextSerial++),
+      previous_(gCurrent),
+      queue_(std::make_shared<CallbackQueue>()) {
   gCurrent = this;
   try {
     Log::SetMainThread();
     Log::SetEcho(config_.echoLog);
+    // Silent from the first scene's creation on in release builds; the boot
+    // component only confirms the switch.
+    Log::SetEnabled(config_.developmentBuild);
     trace_ = std::make_unique<Trace>(*this, config_.tracePath);
+    errors_ = std::make_unique<ErrorReports>(*trace_);
     // No data folder (some tests): preferences live in memory only.
     prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
                                                                   : config_.dataDir / "prefs.json");
@@ -138,6 +148,7 @@ Engine::~Engine() {
   slots_.clear();
   physics_.reset();
   audio_.reset();
+  analytics_.reset();
   trace_->Flush();
   gCurrent = previous_;
 }
@@ -221,11 +232,14 @@ void Engine::UpdateActiveInHierarchy(GameObject& o, bool parentActive) {
 }
 
 void Engine::Awaken(GameObject& o) {
-  if (!o.activeInHierarchy_ || o.destroyed_) return;
   for (size_t i = 0; i < o.components_.size(); ++i) {
+    // An earlier Awake may have destroyed the object (the rest never wake) or
+    // switched it off (the rest wake when it is next active).
+    if (!o.activeInHierarchy_ || o.destroyed_) return;
     Component& c = *o.components_[i];
     if (!c.awoken_) AwakenComponent(c);
   }
+  if (!o.activeInHierarchy_ || o.destroyed_) return;
   for (Transform* child : std::vector<Transform*>(o.transform().children()))
     Awaken(child->gameObject());
 }
@@ -262,6 +276,9 @@ void Engine::OnActiveChanged(GameObject& o) {
     g.activeInHierarchy_ = now;
     if (was != now && !g.destroyed_) {
       for (size_t i = 0; i < g.components_.size(); ++i) {
+        // As in Awaken: an earlier callback ended or switched off the object, and
+        // the walk it started has already seen to the subtree.
+        if (now && (g.destroyed_ || !g.activeInHierarchy_)) return;
         Component& c = *g.components_[i];
         if (now) {
           if (!c.awoken_) {
@@ -441,14 +458,7 @@ void Engine::Guard(Component* c, const char* callback, const std::function<void(
 
 void Engine::ReportError(const GameObject* o, std::string_view component, std::string_view callback,
                          std::string_view message) {
-  std::string path = o ? o->path() : "";
-  std::fprintf(stderr, "error: %s %.*s.%.*s: %.*s\n", path.c_str(),
-               static_cast<int>(component.size()), component.data(),
-               static_cast<int>(callback.size()), callback.data(), static_cast<int>(message.size()),
-               message.data());
-  trace_->Write(
-      "error",
-      {{"object", path}, {"component", component}, {"callback", callback}, {"message", message}});
+  errors_->Report(o ? o->path() : "", component, callback, message);
 }
 
 bool Engine::CanReceive(const Component& c) const {
@@ -465,6 +475,7 @@ std::shared_ptr<const SceneData> Engine::ReadScene(std::string_view name) const 
 void Engine::LoadSceneNow(std::string_view name) {
   auto data = ReadScene(name);
   ActivateScene(std::string(name), *data);
+  accumulator_ = 0;  // between frames: the next frame brings the scene's first time
 }
 
 void Engine::LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
@@ -524,6 +535,10 @@ void Engine::ActivateScene(std::string name, const SceneData& data) {
   std::vector<GameObject*> built = BuildScene(*this, data);  // throws before anything changes
   DestroyNonSurvivors();
   physics_->Rebuild();
+  // The old scene's leftover step time is dropped: a scene's fixed steps fall on
+  // the same frames of its own as in a run that opened it first (a replayed level
+  // meets the same steps). The time of the frame that opens it still counts.
+  accumulator_ = deltaTime_;
   activeScene_ = std::move(name);
   trace_->Write("scene", {{"name", activeScene_}});
   GoLive(built);
@@ -550,6 +565,7 @@ void Engine::FreeGraveyard() {
 // ---------------------------------------------------------------- frame loop
 
 void Engine::RunFrame(double realSeconds) {
+  clockTime_ = std::max(clockTime_, realSeconds);  // the wall clock goes on while paused
   if (paused_ || quitDone_) return;
   gCurrent = this;
   AdvanceTime(realSeconds);
@@ -564,6 +580,7 @@ void Engine::RunFrame(double realSeconds) {
   RemoveDestroyed();
   CheckWatches();
   prefs_->Tick(realTime_);
+  trace_->EndFrame();
 }
 
 void Engine::AdvanceTime(double realSeconds) {
@@ -604,7 +621,15 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunFixedSteps() {
   constexpr double kStep = kFixedStep;
-  while (accumulator_ + 1e-9 >= kStep) {
+  for (int steps = 0; accumulator_ + 1e-9 >= kStep; ++steps) {
+    if (steps == kMaxFixedSteps) {
+      // Behind by more than a frame can catch up: drop the rest, as engines do,
+      // rather than fall further behind with every frame.
+      int dropped = static_cast<int>((accumulator_ + 1e-9) / kStep);
+      accumulator_ = 0;
+      trace_->Write("steps", {{"dropped", dropped}});
+      break;
+    }
     accumulator_ -= kStep;
     Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
@@ -732,17 +757,19 @@ void Engine::RunLateUpdatesAndQueue() {
     EngineService& service = *services_[i].second;
     Guard(nullptr, "service", [&service] { service.Tick(); });
   }
-  std::vector<std::function<void()>> queued;
-  {
-    std::lock_guard lock(postMutex_);
-    queued.swap(posted_);
-  }
-  for (auto& fn : queued) Guard(nullptr, "queued callback", fn);
+  queue_->Drain([this](const std::function<void()>& fn) { Guard(nullptr, "queued callback", fn); });
 }
 
-void Engine::Post(std::function<void()> fn) {
-  std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(fn));
+void Engine::Post(std::function<void()> fn) { queue_->Post(std::move(fn)); }
+
+AnalyticsSdk& Engine::analytics() {
+  if (!analytics_) SetAnalytics(std::make_shared<LocalAnalytics>(*this));
+  return *analytics_;
+}
+
+void Engine::SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk) {
+  sdk->mainThreadQueue_ = queue_;
+  analytics_ = std::move(sdk);
 }
 
 void Engine::RemoveDestroyed() {
@@ -763,6 +790,7 @@ void Engine::Pause() {
   paused_ = true;
   NotifyAwake("OnApplicationPause", [](Component& c) { c.OnApplicationPause(true); });
   prefs_->Save();
+  if (analytics_) analytics_->Flush();
 }
 
 void Engine::Resume() {
@@ -777,6 +805,7 @@ void Engine::Quit() {
   quitRequested_ = true;
   gCurrent = this;
   NotifyAwake("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
+  if (analytics_) analytics_->Close();
   for (GameObject* root : std::vector<GameObject*>(roots_)) {
     MarkDestroyed(*root);
     Release(*root);
@@ -785,6 +814,7 @@ void Engine::Quit() {
   pendingStarts_.clear();
   graveyard_.clear();
   prefs_->Save();
+  errors_->WriteRepeats();
   trace_->Flush();
 }
 
@@ -820,18 +850,44 @@ void Engine::AddWatch(const std::string& request) {
 }
 
 void Engine::CheckWatches() {
-  for (Watch& w : watches_) {
-    Json value;  // null while the object or component is missing
-    if (GameObject* o = Find(w.objectPath)) {
-      if (w.transform != TransformMember::None)
-        value = TransformValue(o->transform(), w.transform);
-      else if (Component* c = o->GetComponentByType(w.component))
-        value = w.field->show(*c);
+  // As Find, but inactive objects count too: a watch tells them from missing ones.
+  auto findAny = [this](std::string_view nameOrPath) -> GameObject* {
+    auto slash = nameOrPath.find('/');
+    for (GameObject* r : roots_) {
+      if (r->destroyed_ || r->name() != nameOrPath.substr(0, slash)) continue;
+      if (slash == std::string_view::npos) return r;
+      if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
+        if (!t->gameObject().destroyed_) return &t->gameObject();
     }
-    if (w.seen && value == w.last) continue;
+    if (slash != std::string_view::npos) return nullptr;
+    for (const Slot& s : slots_) {
+      GameObject* o = s.object.get();
+      if (o && o->live_ && !o->destroyed_ && o->name() == nameOrPath) return o;
+    }
+    return nullptr;
+  };
+  for (Watch& w : watches_) {
+    GameObject* o = Find(w.objectPath);
+    bool active = o != nullptr;
+    if (!o) o = findAny(w.objectPath);
+    Json value;  // null while the object or component is missing
+    bool found = false;
+    if (o && w.transform != TransformMember::None) {
+      value = TransformValue(o->transform(), w.transform);
+      found = true;
+    } else if (Component* c = o ? o->GetComponentByType(w.component) : nullptr) {
+      value = w.field->show(*c);
+      found = true;
+    }
+    nlohmann::ordered_json line = {{"path", w.request}, {"value", value}};
+    if (!found)
+      line["missing"] = true;
+    else if (!active)
+      line["active"] = false;
+    if (w.seen && line == w.last) continue;
     w.seen = true;
-    w.last = value;
-    trace_->Write("watch", {{"path", w.request}, {"value", value}});
+    w.last = line;
+    trace_->Write("watch", line);
   }
 }
 

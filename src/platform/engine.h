@@ -3,11 +3,13 @@
 //
 // One frame (RunFrame), in this order:
 //  1. advance time (real delta capped at 1/3 s; game delta = real delta x time scale)
-//  2. apply a pending scene change (the last requested wins)
+//  2. apply a pending scene change (the last requested wins); a new scene starts
+//     with no fixed-step time left over from the old one
 //  3. pending Starts
 //  4. input events of this frame, delivered as notices
 //  5. fixed steps while the accumulator holds 0.02 s of game time: every FixedUpdate,
-//     one physics step, then its notices (contact begins, trigger enters, trigger stays)
+//     one physics step, then its notices (contact begins, trigger enters, trigger stays);
+//     at most 8 a frame, the rest of the accumulator dropped (a `steps` trace line)
 //  6. pending Starts again, then every Update
 //  7. due delayed calls, then routines whose wait is over
 //  8. every LateUpdate, then the engine's services tick (the ad network, web
@@ -25,7 +27,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -40,13 +41,16 @@
 
 namespace fw {
 
+class AnalyticsSdk;
 class AppInfo;
 class AudioSystem;
+class CallbackQueue;
 class Input;
 class PhysicsWorld;
 class PrefsStore;
 class Random;
 class Trace;
+class ErrorReports;
 class Camera;
 struct InputEvent;
 struct SceneData;
@@ -67,6 +71,9 @@ struct EngineConfig {
   bool echoLog = false;                            // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
+  // The remote configuration keys the game reads: any other key in the file is
+  // one warning, as a misspelt key would otherwise go unnoticed. Empty: no check.
+  std::vector<std::string> remoteConfigKeys;
   // The local ad network's settings; empty: <dataDir>/ad-network.json. Headless runs
   // have no ad network unless that file exists; the window always runs one.
   std::filesystem::path adNetwork;
@@ -163,6 +170,10 @@ class Engine {
   Trace& trace() { return *trace_; }
   AppInfo& app() { return *app_; }
   Random& random() { return *random_; }
+  // The analytics SDK: the local one, made on first use, unless one was set.
+  // Quit closes it after the quit notices; Pause flushes it.
+  AnalyticsSdk& analytics();
+  void SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk);
   std::filesystem::path AssetPath(std::string_view assetPath) const;
 
   // Any thread: `fn` runs on the main thread at step 8 of the next frame.
@@ -177,12 +188,16 @@ class Engine {
   void SendToComponents(GameObject& o, const char* callback, F&& fn);
   // Runs `fn`, turning an exception into an error report for `c`.
   void Guard(Component* c, const char* callback, const std::function<void()>& fn);
+  // A repeat (same object, component, callback) is counted and written once
+  // more at the end of the run (error_reports.h).
   void ReportError(const GameObject* o, std::string_view component, std::string_view callback,
                    std::string_view message);
 
   // ---- Time (see time.h for the game-facing view) ----
   double time() const { return gameTime_; }
   double realTime() const { return realTime_; }
+  // Real seconds of the latest tick, the ticks of a pause included (the wall clock reads it).
+  double clockTime() const { return clockTime_; }
   float deltaTime() const { return deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float fixedDeltaTime() const { return kFixedStep; }
@@ -192,6 +207,7 @@ class Engine {
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   static constexpr float kFixedStep = 0.02f;
+  static constexpr int kMaxFixedSteps = 8;  // a frame
 
   // ---- Used by the scene builder ----
   // A detached object is not live: finds, handles' owners and callbacks ignore it
@@ -274,8 +290,7 @@ class Engine {
   std::vector<Watch> watches_;
 
   std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> services_;
-  std::mutex postMutex_;
-  std::vector<std::function<void()>> posted_;
+  std::shared_ptr<CallbackQueue> queue_;  // shared with the analytics SDK, which may outlive us
 
   std::string activeScene_;
   std::string pendingScene_;
@@ -284,6 +299,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
 
   double realTime_ = 0;
+  double clockTime_ = 0;
   double gameTime_ = 0;
   double accumulator_ = 0;
   float deltaTime_ = 0;
@@ -297,12 +313,14 @@ class Engine {
   bool inFixedStep_ = false;
 
   std::unique_ptr<Trace> trace_;
+  std::unique_ptr<ErrorReports> errors_;
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<AppInfo> app_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
+  std::shared_ptr<AnalyticsSdk> analytics_;
 };
 
 // Game-facing shorthands on the current engine.

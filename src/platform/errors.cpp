@@ -1,6 +1,8 @@
 // Bad-data errors: the message names where in which file the fault is.
 #include "platform/errors.h"
 
+#include "platform/json_reader.h"
+
 namespace fw {
 namespace {
 
@@ -15,14 +17,17 @@ std::string Compose(const std::string& file, const std::string& objectPath,
   return out + message;
 }
 
+// A message holds clipped values of its own; this bounds what it adds to them.
+std::string ClipMessage(const std::string& message) { return Clip(message, 2 * kEchoLimit); }
+
 }  // namespace
 
 DataError::DataError(std::string file, std::string objectPath, std::string field,
                      std::string message)
-    : std::runtime_error(Compose(file, objectPath, field, message)),
-      file_(std::move(file)),
-      objectPath_(std::move(objectPath)),
-      field_(std::move(field)),
-      message_(std::move(message)) {}
+    : std::runtime_error(Compose(Clip(file), Clip(objectPath), Clip(field), ClipMessage(message))),
+      file_(Clip(file)),
+      objectPath_(Clip(objectPath)),
+      field_(Clip(field)),
+      message_(ClipMessage(message)) {}
 
 }  // namespace fw

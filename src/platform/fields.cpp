@@ -31,6 +31,20 @@ const TypeInfo* ComponentRegistry::Find(std::string_view name) const {
   return it == types_.end() ? nullptr : it->second.get();
 }
 
+void Limits::Check(double v, const LoadContext& ctx) const {
+  if (!std::isfinite(v)) {
+    if (!nonFinite) ctx.Fail(fmt::format("{} is not a finite number", v));
+    return;
+  }
+  bool below = aboveMin ? v <= min : v < min;
+  if (!below && v <= max) return;
+  std::string expected = std::isinf(max)
+                             ? fmt::format("{} {}", aboveMin ? "above" : "at least", min)
+                         : std::isinf(min) ? fmt::format("at most {}", max)
+                                           : fmt::format("{} to {}", min, max);
+  ctx.Fail(fmt::format("{} is out of range: expected {}", v, expected));
+}
+
 void FieldTraits<bool>::Read(const Json& v, bool& out, const LoadContext& ctx) {
   if (!v.is_boolean()) ctx.Fail("expected true or false");
   out = v.get<bool>();

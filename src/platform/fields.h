@@ -12,15 +12,19 @@
 // load error names the field without echoing the value.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/component.h"
@@ -49,6 +53,58 @@ class LoadContext {
 template <class T, class Enable = void>
 struct FieldTraits;  // specialised per field type: Read(json, T&, ctx), Show(const T&) -> Json
 
+// The numbers a field accepts, declared beside it. Every number read from a
+// file is finite unless the field allows more; a value outside is a load error
+// naming the field. Ints, floats, vectors, colours and lists of them are checked
+// number by number.
+struct Limits {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool aboveMin = false;   // `min` itself is outside
+  bool nonFinite = false;  // NaN and the infinities are inside
+
+  static Limits AtLeast(double v) { return {.min = v}; }
+  static Limits Above(double v) { return {.min = v, .aboveMin = true}; }
+  static Limits Between(double lo, double hi) { return {.min = lo, .max = hi}; }
+  static Limits AnyFloat() { return {.nonFinite = true}; }
+
+  void Check(double v, const LoadContext& ctx) const;  // fails through ctx
+};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E>
+struct IsVector<std::vector<E>> : std::true_type {};
+
+// Calls `fn` with every number a field value holds.
+template <class T, class F>
+void ForEachNumber(const T& v, F&& fn) {
+  if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
+    fn(static_cast<double>(v));
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    fn(v.x), fn(v.y);
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    fn(v.x), fn(v.y), fn(v.z);
+  } else if constexpr (std::is_same_v<T, Color>) {
+    fn(v.r), fn(v.g), fn(v.b), fn(v.a);
+  } else if constexpr (IsVector<T>::value) {
+    for (const auto& e : v) ForEachNumber(e, fn);
+  }
+}
+
+// Reads a declared field's value and checks it against its limits.
+template <class F>
+void ReadLimited(const Json& v, F& out, const Limits& limits, const LoadContext& ctx) {
+  FieldTraits<F>::Read(v, out, ctx);
+  ForEachNumber(out, [&](double x) { limits.Check(x, ctx); });
+}
+
+// Enum fields read as their integer value, which must name a member: every enum
+// read from files says which, with `static constexpr int first, last` (a run of
+// members) or `static constexpr int mask` (bit flags, any combination).
+template <class E>
+struct EnumMembers;
+
 struct FieldInfo {
   std::string name;
   std::function<void(Component&, const Json&, const LoadContext&)> read;
@@ -60,9 +116,13 @@ struct FieldInfo {
 inline constexpr std::string_view kSecretShown = "<secret>";
 void ReadSecretText(const Json& v, std::string& out, const LoadContext& ctx);
 
+// The one constant argument a bound operation may take; monostate: none.
+using OperationArgument = std::variant<std::monostate, int32_t, float, std::string, bool>;
+
 struct OperationInfo {
   std::string name;
-  std::function<void(Component&)> call;
+  size_t parameter;  // the OperationArgument index of the parameter's type (0: none)
+  std::function<void(Component&, const OperationArgument&)> call;
 };
 
 struct TypeInfo {
@@ -81,10 +141,10 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class F>
-  TypeBuilder& Field(std::string_view name, F T::*member) {
+  TypeBuilder& Field(std::string_view name, F T::*member, Limits limits = {}) {
     info_.fields.push_back({std::string(name),
-                            [member](Component& c, const Json& v, const LoadContext& ctx) {
-                              FieldTraits<F>::Read(v, static_cast<T&>(c).*member, ctx);
+                            [member, limits](Component& c, const Json& v, const LoadContext& ctx) {
+                              ReadLimited(v, static_cast<T&>(c).*member, limits, ctx);
                             },
                             [member](const Component& c) {
                               return FieldTraits<F>::Show(static_cast<const T&>(c).*member);
@@ -100,8 +160,19 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& Operation(std::string_view name, void (T::*fn)()) {
-    info_.operations.push_back(
-        {std::string(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    info_.operations.push_back({std::string(name), 0, [fn](Component& c, const OperationArgument&) {
+                                  (static_cast<T&>(c).*fn)();
+                                }});
+    return *this;
+  }
+  // An operation of one int32_t, float, std::string or bool parameter.
+  template <class A>
+  TypeBuilder& Operation(std::string_view name, void (T::*fn)(A)) {
+    using Value = std::remove_cvref_t<A>;
+    info_.operations.push_back({std::string(name), OperationArgument(Value{}).index(),
+                                [fn](Component& c, const OperationArgument& a) {
+                                  (static_cast<T&>(c).*fn)(std::get<Value>(a));
+                                }});
     return *this;
   }
   // Declares the fields and operations of a base component class too.
@@ -189,6 +260,14 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& v, E& out, const LoadContext& ctx) {
     int i = 0;
     FieldTraits<int>::Read(v, i, ctx);
+    using M = EnumMembers<E>;
+    if constexpr (requires { M::mask; }) {
+      if (i < 0 || (i & ~M::mask) != 0)
+        ctx.Fail(fmt::format("{} is not a combination of the flags {}", i, M::mask));
+    } else {
+      if (i < M::first || i > M::last)
+        ctx.Fail(fmt::format("{} is not one of the values {} to {}", i, M::first, M::last));
+    }
     out = static_cast<E>(i);
   }
   static Json Show(E v) { return static_cast<int>(v); }
@@ -250,10 +329,10 @@ template <class S>
 class StructBuilder {
  public:
   template <class F>
-  StructBuilder& Field(std::string_view name, F S::*member) {
+  StructBuilder& Field(std::string_view name, F S::*member, Limits limits = {}) {
     fields_.push_back({std::string(name),
-                       [member](S& s, const Json& v, const LoadContext& ctx) {
-                         FieldTraits<F>::Read(v, s.*member, ctx);
+                       [member, limits](S& s, const Json& v, const LoadContext& ctx) {
+                         ReadLimited(v, s.*member, limits, ctx);
                        },
                        [member](const S& s) { return FieldTraits<F>::Show(s.*member); }});
     return *this;

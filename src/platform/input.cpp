@@ -16,6 +16,7 @@ namespace fw {
 void Input::Deliver() {
   down_ = up_ = false;
   keys_.clear();
+  keysUp_.clear();
   std::erase_if(touches_, [](const TrackedTouch& t) { return t.touch.phase == TouchPhase::Ended; });
   for (TrackedTouch& t : touches_) {
     t.touch.phase = t.liftedEarly ? TouchPhase::Ended : TouchPhase::Stationary;
@@ -97,6 +98,12 @@ void Input::Deliver() {
       }
       case InputEvent::Kind::Key:
         keys_.push_back(e.target);
+        if (std::find(keysHeld_.begin(), keysHeld_.end(), e.target) == keysHeld_.end())
+          keysHeld_.push_back(e.target);
+        break;
+      case InputEvent::Kind::KeyUp:
+        keysUp_.push_back(e.target);
+        std::erase(keysHeld_, e.target);
         break;
     }
   }
@@ -149,9 +156,14 @@ Touch Input::GetTouch(int index) {
     throw SceneError("touch index " + std::to_string(index) + " out of range");
   return t[static_cast<size_t>(index)].touch;
 }
-bool Input::GetKeyDown(const std::string& key) {
-  auto& k = Engine::Current().input().keys_;
-  return std::find(k.begin(), k.end(), key) != k.end();
+namespace {
+bool Has(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
+}  // namespace
+
+bool Input::GetKeyDown(const std::string& key) { return Has(Engine::Current().input().keys_, key); }
+bool Input::GetKey(const std::string& key) { return Has(Engine::Current().input().keysHeld_, key); }
+bool Input::GetKeyUp(const std::string& key) { return Has(Engine::Current().input().keysUp_, key); }
 
 }  // namespace fw

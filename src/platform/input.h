@@ -22,7 +22,8 @@ struct PointerEvent {
 };
 
 struct InputEvent {
-  enum class Kind { PointerDown, PointerUp, PointerMove, ControlDown, ControlUp, Key };
+  // Key is a key going down, KeyUp the same key released.
+  enum class Kind { PointerDown, PointerUp, PointerMove, ControlDown, ControlUp, Key, KeyUp };
   Kind kind = Kind::PointerDown;
   Vec2 position;
   int pointerId = 0;
@@ -53,7 +54,11 @@ class Input {
   static Vec3 mousePosition();
   static int touchCount();
   static Touch GetTouch(int index);
+  // Keys by lower-case name ("space", "return", "escape"): went down this frame,
+  // is held, was released this frame.
   static bool GetKeyDown(const std::string& key);
+  static bool GetKey(const std::string& key);
+  static bool GetKeyUp(const std::string& key);
 
   // Screen controls that hit-test pointers; set by the UI layer when it exists.
   using HitTest = GameObject* (*)(Engine&, Vec2);
@@ -81,7 +86,9 @@ class Input {
     bool liftedEarly = false;  // lifted in the frame it came down: ends next frame
   };
   std::vector<TrackedTouch> touches_;
-  std::vector<std::string> keys_;
+  std::vector<std::string> keys_;  // down this frame
+  std::vector<std::string> keysUp_;
+  std::vector<std::string> keysHeld_;
   Handle<GameObject> pressedControl_;  // receives the matching pointer-up
   HitTest hitTest_ = nullptr;
   Handle<GameObject> modal_;

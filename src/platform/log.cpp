@@ -58,8 +58,10 @@ void Echo(LogLevel level, std::string_view message) {
 // Main thread only: the trace belongs to the current engine.
 void Emit(LogLevel level, std::string_view message, bool echo) {
   if (echo) Echo(level, message);
-  if (Engine* engine = Engine::CurrentOrNull(); engine && engine->trace().enabled())
+  if (Engine* engine = Engine::CurrentOrNull(); engine && engine->trace().enabled()) {
     engine->trace().Write("log", {{"level", LevelName(level)}, {"message", message}});
+    if (level == LogLevel::Error) engine->trace().Flush();  // kept even if the run dies next
+  }
 }
 
 void Enqueue(LogLevel level, std::string_view message, bool echoed) {
@@ -70,7 +72,8 @@ void Enqueue(LogLevel level, std::string_view message, bool echoed) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
-  if (!gEnabled) return;
+  // The switch silences information and warnings; errors always go out.
+  if (!gEnabled && level != LogLevel::Error) return;
   if (OnMainThread())
     Emit(level, message, gEcho);
   else

@@ -1,5 +1,6 @@
 // The engine's log: information, warning and error lines with an on/off switch
-// (the boot component sets it). Every line that passes also goes to the trace.
+// for information and warnings (each engine starts it in its build's state, on
+// only in development builds). Every line that passes also goes to the trace.
 // Lines from other threads are handed to the main thread and written at the
 // frame's callback-queue step, in order. Engine errors bypass the switch.
 #pragma once

@@ -1,9 +1,9 @@
 // Loading of shared post-processing settings, one object per asset per engine.
 #include "platform/post_processing.h"
 
-#include <fstream>
 #include <map>
 
+#include "platform/json_reader.h"
 #include "platform/shared.h"
 
 namespace fw {
@@ -12,9 +12,11 @@ namespace {
 Shared<std::map<std::string, PostProcessProfile>> gProfiles;
 
 uint8_t ReadByte(const Json& v, const LoadContext& ctx) {
-  if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 255)
-    ctx.Fail("colorize entries are integers 0 to 255");
-  return static_cast<uint8_t>(v.get<int>());
+  // Unsigned first: a huge value must not wrap into range.
+  bool ok = v.is_number_unsigned() ? v.get<uint64_t>() <= 255
+                                   : v.is_number_integer() && v.get<int64_t>() >= 0;
+  if (!ok) ctx.Fail("colorize entries are integers 0 to 255");
+  return static_cast<uint8_t>(v.get<uint64_t>());
 }
 }  // namespace
 
@@ -32,10 +34,15 @@ void FieldTraits<PostProcessProfile>::Read(const Json& v, PostProcessProfile& ou
     out = it->second;
     return;
   }
-  std::ifstream in(ctx.AssetFile(path));
-  if (!in) ctx.Fail("cannot read post-processing settings " + path);
-  Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) ctx.Fail("broken post-processing settings " + path);
+  Json doc;
+  try {
+    doc = ReadJsonFile(ctx.AssetFile(path), path);
+  } catch (const DataError& e) {
+    ctx.Fail("broken post-processing settings " + std::string(e.what()));
+  }
+  if (!doc.is_object()) ctx.Fail("broken post-processing settings " + path + ": not an object");
+  for (const auto& [key, value] : doc.items())
+    if (key != "colorize") ctx.Fail(path + ": unknown key \"" + Clip(key) + "\"");
   auto settings = std::make_shared<PostProcessSettings>();
   settings->path = path;
   if (doc.contains("colorize")) {

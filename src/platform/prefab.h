@@ -15,6 +15,7 @@ struct TemplateData {
   std::string path;       // asset path, e.g. "prefabs/figure.json"
   std::string file;       // the file read, for error messages
   nlohmann::json object;  // the OBJECT description
+  int height = 1;         // levels of objects, the root's included
   // The templates its objects instance, by asset path as written.
   std::map<std::string, std::shared_ptr<const TemplateData>> templates;
 };

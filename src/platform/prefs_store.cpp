@@ -16,6 +16,8 @@
 #include <system_error>
 
 #include "platform/engine.h"
+#include "platform/errors.h"
+#include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/text_format.h"
@@ -41,7 +43,7 @@ PrefsJson ValueToJson(const std::variant<int, float>& value) {
   return FloatToJson(std::get<float>(value));
 }
 
-std::variant<int, float> ValueFromJson(const std::string& key, const PrefsJson& v) {
+std::variant<int, float> ValueFromJson(const std::string& key, const Json& v) {
   if (v.is_number_unsigned()) {
     if (v.get<uint64_t>() <= uint64_t{std::numeric_limits<int>::max()}) return v.get<int>();
   } else if (v.is_number_integer()) {
@@ -59,7 +61,7 @@ std::variant<int, float> ValueFromJson(const std::string& key, const PrefsJson& 
     if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
   }
   throw std::runtime_error(
-      fmt::format("\"{}\" holds a {} that is not an int or a float", key, v.type_name()));
+      fmt::format("\"{}\" holds a {} that is not an int or a float", Clip(key), v.type_name()));
 }
 
 // Empty when the file does not exist; throws when it exists but cannot be read.
@@ -158,8 +160,12 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)) {
 int PrefsStore::GetInt(const std::string& key, int def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
-  const int* i = std::get_if<int>(&it->second);
-  return i ? *i : def;
+  if (const int* i = std::get_if<int>(&it->second)) return *i;
+  // A whole number stored as a float (hand-edited, or written by another
+  // build) is still that number: reading it as the default would lose it.
+  float f = std::get<float>(it->second);
+  bool whole = std::isfinite(f) && f == std::floor(f) && f >= -2147483648.0f && f < 2147483648.0f;
+  return whole ? static_cast<int>(f) : def;
 }
 
 float PrefsStore::GetFloat(const std::string& key, float def) const {
@@ -217,23 +223,39 @@ void PrefsStore::Set(const std::string& key, Value value, bool saveNow) {
   CheckKey(key);
   values_.insert_or_assign(key, value);
   dirty_ = true;
+  // Traced after the save, with what it did.
+  bool saved = saveNow && Save();
   if (Engine* engine = Engine::CurrentOrNull(); engine && engine->trace().enabled()) {
     engine->trace().Write("pref", {{"key", key},
                                    {"type", std::holds_alternative<int>(value) ? "int" : "float"},
                                    {"value", ValueToJson(value)},
-                                   {"saved", saveNow}});
+                                   {"saved", saved}});
   }
-  if (saveNow) Save();
 }
 
 void PrefsStore::Load() {
+  std::optional<std::string> text;
   try {
-    std::optional<std::string> text = ReadFile(file_);
-    if (!text) return;
-    PrefsJson doc = PrefsJson::parse(*text);
+    text = ReadFile(file_);
+  } catch (const std::system_error& e) {
+    // The file may be fine (a permission or disk fault): moving it aside or
+    // saving over it could lose the player's progress.
+    Log::EngineError(fmt::format(
+        "Cannot read preferences file {}: {}; this run keeps preferences in memory and saves "
+        "nothing",
+        file_.string(), e.what()));
+    inMemory_ = true;
+    return;
+  }
+  if (!text) return;
+  try {
+    Json doc = ParseJson(*text, file_.string());
     if (!doc.is_object()) throw std::runtime_error("it does not hold a JSON object");
     for (const auto& [key, value] : doc.items())
       values_.insert_or_assign(key, ValueFromJson(key, value));
+  } catch (const DataError& e) {
+    values_.clear();
+    MoveAside(e.message());
   } catch (const std::exception& e) {
     values_.clear();
     MoveAside(e.what());

@@ -14,13 +14,16 @@ namespace fw {
 
 class PrefsStore {
  public:
-  // Reads `file` if it exists. A broken or unreadable file is moved aside to
-  // `<file>.corrupt-N` (the first free N) with an error, and the store starts
-  // empty. A folder that cannot be made leaves the store in memory for the run.
-  // An empty path keeps the store in memory.
+  // Reads `file` if it exists. A file that is not JSON or holds a value that is
+  // not an int or a float is moved aside to `<file>.corrupt-N` (the first free
+  // N) with an error, and the store starts empty. A file that cannot be read
+  // (permissions, a disk fault) is left as it is: one error, and the store
+  // stays in memory for the run, saving nothing. So does a folder that cannot
+  // be made. An empty path keeps the store in memory.
   explicit PrefsStore(std::filesystem::path file);
 
-  // `def` for a missing key and for a key that holds the other type.
+  // `def` for a missing key and for a key that holds the other type, except
+  // that a whole-number float reads as that int.
   int GetInt(const std::string& key, int def = 0) const;
   float GetFloat(const std::string& key, float def = 0) const;
   // A write replaces the key's value and type. `saveNow` saves at once; other

@@ -1,30 +1,12 @@
 // Resource files under assets/resources/, by path, as JSON or as typed settings.
 #include "platform/resources.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/prefab.h"
 #include "platform/scene_builder.h"
 
 namespace fw {
-
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& name) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw DataError(name, "", "", "cannot read the file");
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at ..."
-    auto bracket = message.find("] ");
-    throw DataError(name, "", "",
-                    bracket == std::string::npos ? message : message.substr(bracket + 2));
-  }
-}
 
 std::string Resources::FileOf(std::string_view path) {
   return "resources/" + std::string(path) + ".json";
@@ -39,7 +21,8 @@ Json Resources::LoadJson(std::string_view path) {
     throw DataError("", "", "", "bad resource path " + quoted + ": " + e.message());
   }
   std::filesystem::path file = assets / FileOf(path);
-  if (!std::filesystem::is_regular_file(file))
+  std::error_code notFile;  // a name too long for the system is "not found" too
+  if (!std::filesystem::is_regular_file(file, notFile))
     throw DataError(FileOf(path), "", "", "not found in " + assets.string());
   return ReadJsonFile(file, FileOf(path));
 }

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "platform/fields.h"
+#include "platform/json_reader.h"
 
 namespace fw {
-
-// The parsed JSON of `file`; DataError naming `name` when it cannot be read or is not JSON.
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& name);
 
 class Resources {
  public:
@@ -28,12 +26,13 @@ class Resources {
     CheckType(path, doc, T::kTypeName);
     const auto& fields = FieldTraits<T>::Fields().fields_;
     T out;
-    for (const auto& [key, value] : doc.items()) {
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+      const std::string& key = it.key();
       if (key == "type") continue;
       FieldContext ctx(FileOf(path), key);
       auto f = std::find_if(fields.begin(), fields.end(), [&](auto& e) { return e.name == key; });
       if (f == fields.end()) ctx.Fail("unknown field");
-      f->read(out, value, ctx);
+      f->read(out, it.value(), ctx);
     }
     return out;
   }

@@ -2,12 +2,13 @@
 // from them (main thread). The format is documented in docs/scene-format.md.
 #include "platform/scene_builder.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine.h"
 #include "platform/fields.h"
+#include "platform/json_reader.h"
 
 namespace fw {
 namespace {
@@ -23,20 +24,7 @@ std::string Join(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
 }
 
-Json ParseFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw DataError(file.string(), "", "", "cannot read the file");
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    std::string message = e.what();  // "[json.exception.parse_error.101] parse error at line ..."
-    auto bracket = message.find("] ");
-    throw DataError(file.string(), "", "",
-                    bracket == std::string::npos ? message : message.substr(bracket + 2));
-  }
-}
+Json ParseFile(const std::filesystem::path& file) { return ReadJsonFile(file, file.string()); }
 
 // Reads template files and checks the structure of OBJECT descriptions: keys,
 // and the types of the keys that shape the tree. Field values are checked when built.
@@ -44,12 +32,14 @@ class Reader {
  public:
   explicit Reader(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
 
-  // `fromFile`/`fromPath` say where the template is named, for error messages.
+  // `fromFile`/`fromPath` say where the template is named, for error messages;
+  // `depth` is the level its root takes there (1 for a root).
   std::shared_ptr<const TemplateData> Template(std::string_view assetPath,
                                                const std::string& fromFile,
-                                               const std::string& fromPath);
-  void CheckNode(const Json& node, const std::string& file, const std::string& parentPath,
-                 Templates& templates);
+                                               const std::string& fromPath, int depth);
+  // Checks the OBJECT at level `depth` and returns its height (levels of objects).
+  int CheckNode(const Json& node, const std::string& file, const std::string& parentPath,
+                Templates& templates, int depth);
 
  private:
   void CheckKeys(const Json& node, bool instance, const std::string& file, const std::string& path);
@@ -62,7 +52,7 @@ class Reader {
 
 std::shared_ptr<const TemplateData> Reader::Template(std::string_view assetPath,
                                                      const std::string& fromFile,
-                                                     const std::string& fromPath) {
+                                                     const std::string& fromPath, int depth) {
   auto fail = [&](const std::string& message) -> DataError {
     return DataError(fromFile, fromPath, fromFile.empty() ? "" : "template", message);
   };
@@ -73,13 +63,21 @@ std::shared_ptr<const TemplateData> Reader::Template(std::string_view assetPath,
     throw fail(e.message());
   }
   std::string key = std::filesystem::path(assetPath).lexically_normal().generic_string();
-  if (auto it = done_.find(key); it != done_.end()) return it->second;
+  auto tooDeep = [&](int height) {
+    if (depth + height - 1 > kMaxObjectDepth)
+      throw fail(fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
+  };
+  if (auto it = done_.find(key); it != done_.end()) {
+    tooDeep(it->second->height);
+    return it->second;
+  }
   if (std::find(reading_.begin(), reading_.end(), key) != reading_.end()) {
     std::string chain;
     for (const std::string& p : reading_) chain += p + " -> ";
     throw fail("template cycle: " + chain + key);
   }
-  if (!std::filesystem::is_regular_file(file))
+  std::error_code notFile;  // a name too long for the system is "not found" too
+  if (!std::filesystem::is_regular_file(file, notFile))
     throw fail("template \"" + std::string(assetPath) + "\" not found (" + file.string() + ")");
 
   auto data = std::make_shared<TemplateData>();
@@ -87,15 +85,19 @@ std::shared_ptr<const TemplateData> Reader::Template(std::string_view assetPath,
   data->file = file.string();
   data->object = ParseFile(file);
   reading_.push_back(key);
-  CheckNode(data->object, data->file, "", data->templates);
+  data->height = CheckNode(data->object, data->file, "", data->templates, depth);
   reading_.pop_back();
+  tooDeep(data->height);
   done_.emplace(key, data);
   return data;
 }
 
-void Reader::CheckNode(const Json& node, const std::string& file, const std::string& parentPath,
-                       Templates& templates) {
+int Reader::CheckNode(const Json& node, const std::string& file, const std::string& parentPath,
+                      Templates& templates, int depth) {
   if (!node.is_object()) throw DataError(file, parentPath, "", "expected an object");
+  if (depth > kMaxObjectDepth)
+    throw DataError(file, parentPath, "children",
+                    fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
   bool instance = node.contains("template");
   std::string self =
       node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
@@ -105,15 +107,19 @@ void Reader::CheckNode(const Json& node, const std::string& file, const std::str
   CheckKeys(node, instance, file, path);
   if (instance) {
     const std::string& asset = node["template"].get_ref<const std::string&>();
-    templates.emplace(asset, Template(asset, file, path));
-    return;
+    auto t = Template(asset, file, path, depth);
+    templates.emplace(asset, t);
+    return t->height;
   }
   if (node.contains("components")) CheckComponents(node["components"], file, path);
+  int height = 1;
   if (node.contains("children")) {
     const Json& children = node["children"];
     if (!children.is_array()) throw DataError(file, path, "children", "expected an array");
-    for (const Json& child : children) CheckNode(child, file, path, templates);
+    for (const Json& child : children)
+      height = std::max(height, 1 + CheckNode(child, file, path, templates, depth + 1));
   }
+  return height;
 }
 
 void Reader::CheckKeys(const Json& node, bool instance, const std::string& file,
@@ -306,7 +312,7 @@ void Builder::ApplyObjectKeys(const Json& node, GameObject& o, const Unit& unit,
   if (node.contains("active")) o.SetActive(node["active"].get<bool>());
   auto vec = [&](const char* key) {
     Vec3 v;
-    FieldTraits<Vec3>::Read(node[key], v, Context(*this, unit, path, key));
+    ReadLimited(node[key], v, Limits{}, Context(*this, unit, path, key));  // finite
     return v;
   };
   if (node.contains("position")) o.transform().SetLocalPosition(vec("position"));
@@ -423,7 +429,8 @@ std::shared_ptr<const SceneData> ReadSceneData(const std::filesystem::path& asse
   } catch (const DataError& e) {
     throw DataError("", "", "", "bad scene name " + quoted + ": " + e.message());
   }
-  if (!std::filesystem::is_regular_file(file))
+  std::error_code notFile;  // a name too long for the system is "not found" too
+  if (!std::filesystem::is_regular_file(file, notFile))
     throw DataError("", "", "", "scene " + quoted + " not found (" + file.string() + ")");
 
   auto data = std::make_shared<SceneData>();
@@ -436,13 +443,14 @@ std::shared_ptr<const SceneData> ReadSceneData(const std::filesystem::path& asse
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "objects") throw DataError(data->file, "", it.key(), "unknown key in a scene");
   Reader reader(assetsRoot);
-  for (const Json& node : doc["objects"]) reader.CheckNode(node, data->file, "", data->templates);
+  for (const Json& node : doc["objects"])
+    reader.CheckNode(node, data->file, "", data->templates, 1);
   return data;
 }
 
 std::shared_ptr<const TemplateData> ReadTemplateData(const std::filesystem::path& assetsRoot,
                                                      std::string_view assetPath) {
-  return Reader(assetsRoot).Template(assetPath, "", "");
+  return Reader(assetsRoot).Template(assetPath, "", "", 1);
 }
 
 std::vector<GameObject*> BuildScene(Engine& e, const SceneData& d) {

@@ -19,6 +19,10 @@ namespace fw {
 class Engine;
 class GameObject;
 
+// Objects nest at most this deep in a scene or template, counting the objects of
+// the templates it instances; building recurses no further.
+constexpr int kMaxObjectDepth = 48;
+
 struct SceneData {
   std::string name;  // "Game"
   std::string file;  // the file read, for error messages
@@ -34,7 +38,8 @@ std::filesystem::path AssetFilePath(const std::filesystem::path& assetsRoot,
                                     std::string_view assetPath);
 
 // Reads assets/scenes/<sceneName>.json and every template it instances, recursively.
-// Any thread; throws DataError (missing file, bad JSON, bad structure, template cycle).
+// Any thread; throws DataError (missing file, bad JSON, bad structure, template
+// cycle, objects nested deeper than kMaxObjectDepth).
 std::shared_ptr<const SceneData> ReadSceneData(const std::filesystem::path& assetsRoot,
                                                std::string_view sceneName);
 // The same for one template file, e.g. "prefabs/figure.json".

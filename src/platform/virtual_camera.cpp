@@ -28,7 +28,7 @@ Quat VirtualCamera::DesiredRotation(Vec3 from) const {
 }
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
-  t.Field("blendTime", &CameraBrain::blendTime);
+  t.Field("blendTime", &CameraBrain::blendTime, Limits::AtLeast(0));
 }
 
 VirtualCamera* CameraBrain::PickLive() const {

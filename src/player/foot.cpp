@@ -3,6 +3,7 @@
 
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
 #include "player/player_bf.h"
 
 void Foot::Describe(fw::TypeBuilder<Foot>& t) { t.Field("thud", &Foot::thud); }
@@ -10,17 +11,20 @@ void Foot::Describe(fw::TypeBuilder<Foot>& t) { t.Field("thud", &Foot::thud); }
 void Foot::OnCollisionEnter(const fw::Collision& collision) {
   const std::string& tag = collision.gameObject->tag();
   if (tag == "Killer") {
-    Thud();
+    Thud(collision);
     PlayerBF* player = gameObject().GetComponentInParent<PlayerBF>();
     if (!player) throw fw::SceneError("a Foot must sit under a PlayerBF");
     player->CrashLanded();
   } else if (tag == "Environment") {
     *PlayerBF::land = true;
-    Thud();
+    Thud(collision);
   }
 }
 
-void Foot::Thud() {
+void Foot::Thud(const fw::Collision& collision) {
   fw::GameObject& effect = fw::Instantiate(thud, transform().position(), fw::Quat::identity());
+  // The puff (and its shake) grows with how hard the foot came down.
+  if (auto* dust = effect.GetComponent<fw::ParticleEmitter>())
+    dust->SetImpactSpeed(collision.relativeVelocity.magnitude());
   fw::Destroy(effect, 1);
 }

@@ -15,5 +15,5 @@ class Foot : public fw::Component {
   void OnCollisionEnter(const fw::Collision& collision) override;
 
  private:
-  void Thud();
+  void Thud(const fw::Collision& collision);
 };

@@ -153,6 +153,7 @@ void PlayerBF::Squat() {
                                                      : RigidbodyConstraints::FreezePositionX;
   hips_rb->SetConstraints(hips_rb->constraints() & ~unlock);
   Two();
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Squat);
   if (flipScript->gainer) {
     float dt = fw::Time::fixedDeltaTime();
     hips_rb->AddForce(transform().forward() * 400 * dt, ForceMode::Impulse);
@@ -164,6 +165,7 @@ void PlayerBF::Jump() {
   SetUpperLegs(-10);
   SetShoulders(180);
   fw::Instantiate(svoosh, transform().position(), fw::Quat::identity());
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::TakeOff);
   SetFootMasses(10);
   PreFlipSpecifics();
   Invoke(&PlayerBF::JumpStepTwo, 0.15f);
@@ -213,6 +215,7 @@ void PlayerBF::Tuck() {
   SetLowerLegs(-130);
   SetFeet(-20);
   SetShoulders(45);
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Tuck);
 }
 
 void PlayerBF::PrepareForLanding() {
@@ -306,6 +309,7 @@ void PlayerBF::HitGround() {
   nailedIt = true;
   jumping = false;
   Six();
+  Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Land);
 }
 
 void PlayerBF::CrashLanded() {

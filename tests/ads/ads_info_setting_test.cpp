@@ -90,6 +90,14 @@ TEST_F(AdsInfoSettingTest, ABrokenAssetIsOneLoggedErrorAndAFreshAssetsValues) {
        "resources/Zubra/AdsSetting.json: topBaner: unknown field"},
       {R"({"type": "AdsInfoSetting", "bannerId": 7})",
        "resources/Zubra/AdsSetting.json: bannerId: expected a string"},
+      // An endless protection time held the boot screen up for good.
+      {R"({"type": "AdsInfoSetting", "appOpenAdsProtectionCd": "Infinity"})",
+       "resources/Zubra/AdsSetting.json: appOpenAdsProtectionCd: inf is not a finite number"},
+      {R"({"type": "AdsInfoSetting", "interstitialAdsCd": -1})",
+       "resources/Zubra/AdsSetting.json: interstitialAdsCd: -1 is out of range: expected at least "
+       "0"},
+      {R"({"type": "AdsInfoSetting", "forceAdsCd": 1e999})",
+       "resources/Zubra/AdsSetting.json: number overflow parsing '1e999'"},
       {"",
        "resources/Zubra/AdsSetting.json: parse error at line 1, column 1: syntax error while "
        "parsing value - unexpected end of input; expected '[', '{', or a literal"},

@@ -75,8 +75,7 @@ class TelemetryScenarioTest : public ::testing::Test {
 TEST_F(TelemetryScenarioTest, ALaunchLeavesItsStartThenItsQuitMessage) {
   // Paused from 20 s to 50 s: the wall clock, and so the time online, runs on.
   // The end of the run at 75 s is the quit.
-  ASSERT_EQ(Run("", 75, "20 pause\n50 resume\n",
-                "--clock 2026-07-01T09:30:00 --tz Europe/Berlin"),
+  ASSERT_EQ(Run("", 75, "20 pause\n50 resume\n", "--clock 2026-07-01T09:30:00 --tz Europe/Berlin"),
             0)
       << ReadFile(dir_.path() / "out.txt");
   // Seconds from the local epoch (01:00 on 1 January 1970 in Berlin) to the clock.

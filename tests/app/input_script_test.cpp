@@ -49,12 +49,18 @@ class InputSpy : public fw::Component {
     if (Input::GetMouseButtonUp(0)) Note(fmt::format("release {} {}", p.x, p.y));
     for (const char* key : {"a", "b", "space"})
       if (Input::GetKeyDown(key)) Note(fmt::format("key {}", key));
+    // Space's release and hold too (the other keys' would crowd the older cases).
+    if (Input::GetKeyUp("space"))
+      Note(fmt::format("key up space, held {}", Input::GetKey("space")));
+    if (Input::GetKey("space") && !held_) Note("holding space");
+    held_ = Input::GetKey("space");
     last_ = p;
   }
   void OnApplicationQuit() override { Note("quit"); }
 
  private:
   fw::Vec3 last_;
+  bool held_ = false;
 };
 
 class InputScriptTest : public ::testing::Test {
@@ -105,14 +111,16 @@ TEST(InputScriptParseTest, ReadsEveryActionSkippingCommentsAndBlankLines) {
       "8 tap-object Main Camera\n"
       "9 drag 1 2 3 4 0.5\n"
       "10\tkey escape\n"
+      "10 key-down space\n"
+      "10 key-up space\n"
       "11 pause\n"
       "12 resume\n"
       "13 quit\n");
   using K = fw::app::ScriptAction::Kind;
   const auto& a = s.actions();
-  ASSERT_EQ(a.size(), 10u);
-  K kinds[] = {K::Down, K::Up,  K::Click, K::Tap,    K::TapObject,
-               K::Drag, K::Key, K::Pause, K::Resume, K::Quit};
+  ASSERT_EQ(a.size(), 12u);
+  K kinds[] = {K::Down, K::Up,      K::Click, K::Tap,   K::TapObject, K::Drag,
+               K::Key,  K::KeyDown, K::KeyUp, K::Pause, K::Resume,    K::Quit};
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].kind, kinds[i]) << i;
   EXPECT_EQ(a[0].target, "Action Button");
   EXPECT_EQ(a[0].line, 4);
@@ -129,7 +137,7 @@ TEST(InputScriptParseTest, MalformedLineIsAUsageErrorNamingIt) {
   const char* bad[] = {
       "1 jump",    "x down A", "1 down",      "1 down   ",      "1 tap 3",           "1 tap 3 4 5",
       "1 tap 3 y", "-1 key a", "nan key a",   "1 drag 0 0 1 1", "1 drag 0 0 1 1 -2", "1 pause now",
-      "1e12 quit", "1",        "inf tap 1 2",
+      "1e12 quit", "1",        "inf tap 1 2", "1 key-down",     "1 key-up",
   };
   for (const char* line : bad) {
     try {
@@ -143,11 +151,20 @@ TEST(InputScriptParseTest, MalformedLineIsAUsageErrorNamingIt) {
 
 TEST(InputScriptParseTest, UnreadableFileIsAUsageError) {
   EXPECT_THROW(InputScript::Load("/nonexistent/script.txt"), fw::app::UsageError);
+  // A folder opens and reads as an empty script unless refused by name.
+  EXPECT_THROW(InputScript::Load(std::filesystem::temp_directory_path()), fw::app::UsageError);
 }
 
 TEST_F(InputScriptTest, SameTimeActionsEnterOneFrameInFileOrder) {
   EXPECT_EQ(Play("4.5 down Button\n4.5 up Button\n4.5 key a\n", 300),
             (std::vector<std::string>{"270 control down", "270 control up", "270 key a"}));
+}
+
+TEST_F(InputScriptTest, KeyDownHoldsUntilKeyUpAndAKeyTapReleasesOneFrameLater) {
+  EXPECT_EQ(Play("1 key-down space\n2 key-up space\n3 key space\n", 200),
+            (std::vector<std::string>{"60 key space", "60 holding space",
+                                      "120 key up space, held false", "180 key space",
+                                      "180 holding space", "181 key up space, held false"}));
 }
 
 TEST_F(InputScriptTest, ActionsEnterByTimeWhateverTheirLine) {
@@ -164,6 +181,18 @@ TEST_F(InputScriptTest, DragMovesOnePositionAFrame) {
   EXPECT_EQ(
       Play("1 drag 0 0 30 60 0.05\n", 100),
       (std::vector<std::string>{"60 press 0 0", "61 at 10 20", "62 at 20 40", "63 release 30 60"}));
+}
+
+// A drag's moves are made as its frames come: one as long as a script may hold
+// (a year of frames) costs nothing up front, and drags overlapping a click
+// still deliver in the order they were made.
+TEST_F(InputScriptTest, LongDragsCostOnlyTheFramesTheyRun) {
+  EXPECT_EQ(Play("1 drag 5 5 5 5 30000000\n2 key a\n", 130),
+            (std::vector<std::string>{"60 press 5 5", "120 key a"}));
+  Seen().clear();  // and the quit of that engine
+  EXPECT_EQ(Play("1 drag 0 0 30 60 0.05\n1 click Button\n", 100),
+            (std::vector<std::string>{"60 control down", "60 press 0 0", "61 control up",
+                                      "61 at 10 20", "62 at 20 40", "63 release 30 60"}));
 }
 
 TEST_F(InputScriptTest, TapObjectPressesItsScreenPoint) {

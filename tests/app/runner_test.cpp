@@ -1,10 +1,15 @@
 // Scenarios on the built `fennwick` binary, run headless on the test scene:
 // determinism of the trace, exit statuses, and what happens before the first scene.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +25,12 @@ std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -136,6 +147,9 @@ TEST_F(RunnerTest, UsageErrorsExitTwoWithOneLineAndTheUsage) {
       {TestScene("u4", {"--seconds", "1", "--clock", "2026-13-01T00:00:00"}), "--clock expects"},
       {TestScene("u5", {"--seconds", "1", "--trace", (dir_.path() / "no/such/t").string()}),
        "cannot write the trace file"},
+      // Before 1970 the clock's arithmetic left its range without a word.
+      {TestScene("u6", {"--seconds", "1", "--clock", "1969-12-31T23:59:59"}), "--clock expects"},
+      {TestScene("u7", {"--seconds", "1", "--input", dir_.path().string()}), "not a file"},
   };
   for (const Case& c : cases) {
     Result r = Run(c.args);
@@ -144,6 +158,75 @@ TEST_F(RunnerTest, UsageErrorsExitTwoWithOneLineAndTheUsage) {
     EXPECT_NE(r.err.find("usage: fennwick"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "u3" / "data" / "prefs.json"));
+}
+
+TEST_F(RunnerTest, ClockRunsToTheLastYear) {
+  Result r = Run(TestScene("c", {"--seconds", "1", "--clock", "9999-12-31T23:59:58"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A full disk must not pass for a good run: one error line when the write
+// fails, the run goes on, and the exit status says so.
+TEST_F(RunnerTest, OutputThatCannotBeWrittenFailsTheRun) {
+  std::vector<std::string> toFullDisk = {"--headless",
+                                         "--assets",
+                                         std::string(FW_TEST_FIXTURES) + "/assets",
+                                         "--scene",
+                                         "TestScene",
+                                         "--data-dir",
+                                         (dir_.path() / "f").string(),
+                                         "--seconds",
+                                         "2",
+                                         "--trace",
+                                         "/dev/full"};
+  Result r = Run(toFullDisk);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(CountOf(r.err, "cannot write the trace file /dev/full"), 1) << r.err;
+  EXPECT_NE(r.out.find("ran 120 frames"), std::string::npos) << r.out;
+
+  // The shipped assets: screenshots need their fonts.
+  r = Run({"--headless", "--data-dir", (dir_.path() / "shot").string(), "--seconds", "1",
+           "--screenshot", "0.5", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(CountOf(r.err, "cannot write screenshot /dev/full"), 1) << r.err;
+}
+
+// The trace reaches the file frame by frame: a run killed in the middle keeps
+// whole lines up to its last frame.
+TEST_F(RunnerTest, KilledRunKeepsItsTraceUpToItsLastFrame) {
+  std::vector<std::string> args = TestScene("k", {"--seconds", "100000"});
+  fs::path trace = Trace("k");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::vector<char*> argv = {const_cast<char*>(FW_BINARY)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(FW_BINARY, argv.data());
+    ::_exit(127);
+  }
+  // Until ten ticks (ten seconds of game time) are on disk, at most a minute.
+  for (int i = 0; i < 6000 && CountOf(ReadFile(trace), "Ticker: tick") < 10; ++i) ::usleep(10000);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+
+  std::string text = ReadFile(trace);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "a line was cut";
+  std::istringstream lines(text);
+  int ticks = 0, lastFrame = 0;
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json j = nlohmann::json::parse(line);  // every line whole
+    EXPECT_GE(j["frame"].get<int>(), lastFrame);
+    lastFrame = j["frame"];
+    ticks += line.find("Ticker: tick") != std::string::npos;
+  }
+  EXPECT_GE(ticks, 10);
 }
 
 TEST_F(RunnerTest, MissingOrBrokenFirstSceneExitsOne) {
@@ -157,6 +240,27 @@ TEST_F(RunnerTest, MissingOrBrokenFirstSceneExitsOne) {
     EXPECT_NE(r.err.find("cannot load the first scene"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
   }
+}
+
+// The shipped boot scene on to the menu: its ad manager logs three lines at
+// creation in a development build and nothing at all in a release build.
+TEST_F(RunnerTest, ReleaseBuildRunPrintsAndTracesNoLogLine) {
+  std::map<std::string, Result> runs;
+  for (const char* development : {"0", "1"}) {
+    std::string name = std::string("dev") + development;
+    runs[name] =
+        Run({"--headless", "--seconds", "8", "--development-build", development, "--data-dir",
+             (dir_.path() / name / "data").string(), "--trace", Trace(name).string()});
+    ASSERT_EQ(runs[name].status, 0) << runs[name].err;
+  }
+  EXPECT_TRUE(fw::testing::ReadTrace(Trace("dev0"), "log").empty());
+  for (const char* level : {"warning: ", "error: "})
+    EXPECT_EQ(runs["dev0"].err.find(level), std::string::npos) << runs["dev0"].err;
+  EXPECT_EQ(runs["dev0"].out.find("Base Ads Manager"), std::string::npos) << runs["dev0"].out;
+  EXPECT_EQ(fw::testing::ReadTrace(Trace("dev0"), "scene").back()["name"], "Menu");
+  std::vector<std::string> development = fw::testing::TracedLogMessages(Trace("dev1"));
+  ASSERT_GE(development.size(), 3u);
+  EXPECT_EQ(development[2], "Base Ads Manager Init Success!");
 }
 
 TEST_F(RunnerTest, HelpPrintsTheUsage) {

@@ -77,10 +77,15 @@ TEST_F(FpsTest, MissingLabelIsReportedAfterTheMeasurement) {
   RunTo(70);  // the interval that ends near frame 61 counted the frames without a label
   EXPECT_NEAR(Shown(), 60, 0.05);
   engine_.reset();  // flushes the trace
+  // Once when it happens, once more at the end with the count of the other 29 frames.
   auto errors = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "error");
-  ASSERT_EQ(errors.size(), 30u);
+  ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].value("component", ""), "FPS");
   EXPECT_EQ(errors[0].value("callback", ""), "Update");
+  EXPECT_EQ(errors[0].value("frame", 0), 1);
+  EXPECT_FALSE(errors[0].contains("repeats"));
+  EXPECT_EQ(errors[1].value("callback", ""), "Update");
+  EXPECT_EQ(errors[1].value("repeats", 0), 29);
 }
 
 }  // namespace

@@ -95,11 +95,11 @@ using fw::testing::ScopedTimeZone;
 
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 
-chr::system_clock::time_point Utc(int y, unsigned m, unsigned d, int hour) {
+fw::WallTime Utc(int y, unsigned m, unsigned d, int hour) {
   return chr::sys_days{chr::year{y} / m / d} + chr::hours{hour};
 }
 
-int64_t UnixSeconds(chr::system_clock::time_point t) {
+int64_t UnixSeconds(fw::WallTime t) {
   return chr::duration_cast<chr::seconds>(t.time_since_epoch()).count();
 }
 
@@ -144,7 +144,7 @@ TEST(CommonToolsTimeStamp, NowReadsTheEngineWallClockInLocalTime) {
 
 TEST(CommonToolsTimeStamp, TruncatesTowardZeroAndRoundTripsWholeSeconds) {
   ScopedTimeZone tz("JST-9");
-  auto epoch = chr::system_clock::from_time_t(0);
+  fw::WallTime epoch{};
   DateTime before = DateTime::Local(epoch - chr::milliseconds(1900));
   EXPECT_EQ(CommonTools::ConvertTimeStamp(before), -1);
   EXPECT_EQ(CommonTools::ConvertDateTime(-1), DateTime::FromCalendar(1970, 1, 1, 8, 59, 59));

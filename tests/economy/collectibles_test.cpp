@@ -14,6 +14,8 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "test_support/wav_file.h"
 
 namespace fw::testing {
@@ -202,7 +204,9 @@ class EffectsChooserTest : public StarRevealTest {
     for (const char* name : {"Bg1", "Bg2", "GoldBurst", "BlueBurst"})
       WriteAsset(fmt::format("prefabs/{}.json", name),
                  fmt::format(R"({{"name": "{}", "tag": "Effects", "position": [0, 2, 0]}})", name));
-    WriteScene("Win", R"(
+    WriteScene("Win", kWin);
+  }
+  static constexpr const char* kWin = R"(
       {"name": "Star0"}, {"name": "Star1"}, {"name": "Star2"},
       {"name": "Reveal", "components": [{"type": "starFxController", "delay": 0.5,
           "starFX": [{"ref": "Star0"}, {"ref": "Star1"}, {"ref": "Star2"}]}]},
@@ -211,8 +215,7 @@ class EffectsChooserTest : public StarRevealTest {
           "starFx01Templates": [{"asset": "prefabs/GoldBurst.json"}],
           "starFx02Templates": [{"asset": "prefabs/GoldBurst.json"}, {"asset": "prefabs/BlueBurst.json"}],
           "bgFxTemplates": [null, {"asset": "prefabs/Bg1.json"}, {"asset": "prefabs/Bg2.json"}],
-          "currentLevel": 0, "currentBgFx": 2}]})");
-  }
+          "currentLevel": 0, "currentBgFx": 2}]})";
   vfxController& Chooser() { return *engine_->FindObjectOfType<vfxController>(); }
   bool Has(const char* name) { return engine_->Find(name) != nullptr; }
 };
@@ -267,6 +270,102 @@ TEST_F(EffectsChooserTest, AnIndexPastAnArrayIsASceneError) {
   RunFrames(1);
   EXPECT_THROW(Chooser().ChangedBgFx(3), SceneError);
   EXPECT_THROW(Chooser().ChangedStarFX(1), SceneError);  // style 0 holds one
+}
+
+// ---- The win screen's tester row ----
+
+class EffectsTesterTest : public EffectsChooserTest {
+ protected:
+  void SetUp() override {
+    EffectsChooserTest::SetUp();
+    std::string buttons;
+    for (auto [name, step] : {std::pair{"Img", "StepStarImage"},
+                              {"Fx", "StepStarFX"},
+                              {"Lv", "StepLevel"},
+                              {"Bg", "StepBgFx"}})
+      buttons +=
+          fmt::format(R"({}{{"name": "{}", "components": [{{"type": "Text"}}, {{"type": "Button",
+          "onClick": [{{"target": {{"ref": "Row:EffectsTester"}}, "method": "{}"}}]}}]}})",
+                      buttons.empty() ? "" : ", ", name, step);
+    WriteScene("Tester", std::string(kWin) + R"(, {"name": "Row", "components": [
+        {"type": "EffectsTester", "chooser": {"ref": "Chooser"}, "starImageLabel": {"ref": "Row/Img:Text"},
+         "starFxLabel": {"ref": "Row/Fx:Text"}, "levelLabel": {"ref": "Row/Lv:Text"},
+         "bgFxLabel": {"ref": "Row/Bg:Text"}}], "children": [)" +
+                             buttons + "]}");
+  }
+  void Open(bool developmentBuild) {
+    EngineConfig c = Config();
+    c.developmentBuild = developmentBuild;
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(c);
+    engine_->prefs().SetInt("Stars", 1);
+    engine_->LoadSceneNow("Tester");
+    RunFrames(1);
+  }
+  // Clicks the row's button and returns the four labels once the frame has ended.
+  std::string Step(const char* button) {
+    engine_->Find(std::string("Row/") + button)->GetComponent<Button>()->Click();
+    RunFrames(1);
+    return Labels();
+  }
+  std::string Labels() {
+    std::string all;
+    for (const char* b : {"Img", "Fx", "Lv", "Bg"})
+      all += (all.empty() ? "" : ", ") +
+             engine_->Find(std::string("Row/") + b)->GetComponent<Text>()->text;
+    return all;
+  }
+  std::string Effects() {
+    std::string all;
+    for (GameObject* o : engine_->FindGameObjectsWithTag("Effects"))
+      all += (all.empty() ? "" : " ") + o->name();
+    return all;
+  }
+};
+
+TEST_F(EffectsTesterTest, EachButtonStepsOneValueToTheNextThatHasSomethingToShow) {
+  Open(true);
+  EXPECT_EQ(Labels(), "IMG 0, FX 0, LV 3, BG 1");
+  EXPECT_EQ(Effects(), "Old");  // nothing spawned until a step
+  struct Case {
+    const char* button;
+    const char* labels;
+    const char* effects;
+  } cases[] = {
+      {"Img", "IMG 1, FX 0, LV 3, BG 1", "Bg1 GoldBurst"},
+      {"Fx", "IMG 1, FX 1, LV 3, BG 1", "Bg1 BlueBurst"},
+      // Styles 2 to 4 hold nothing: back to style 0, whose one effect is the first.
+      {"Img", "IMG 0, FX 0, LV 3, BG 1", "Bg1 GoldBurst"},
+      {"Fx", "IMG 0, FX 0, LV 3, BG 1", "Bg1 GoldBurst"},
+      {"Bg", "IMG 0, FX 0, LV 3, BG 2", "Bg2 GoldBurst"},
+      {"Bg", "IMG 0, FX 0, LV 3, BG 0", "GoldBurst"},
+      {"Lv", "IMG 0, FX 0, LV 0, BG 0", "GoldBurst"},
+      {"Lv", "IMG 0, FX 0, LV 1, BG 0", "GoldBurst"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels);
+    EXPECT_EQ(Step(c.button), c.labels);
+    EXPECT_EQ(Effects(), c.effects);
+  }
+  EXPECT_TRUE(Trace({"error"}).empty());
+}
+
+TEST_F(EffectsTesterTest, TheLevelStepReplaysTheRevealWithTheNewCount) {
+  Open(true);
+  starFxController& reveal = *engine_->FindObjectOfType<starFxController>();
+  RunFrames(120);  // the stored one star shown, the reveal over
+  ASSERT_TRUE(reveal.isEnd);
+  Step("Lv");  // 3 stars on to 0
+  EXPECT_EQ(reveal.ea, 0);
+  EXPECT_FALSE(reveal.isEnd);
+  EXPECT_EQ(engine_->Find("Star0"), nullptr);
+}
+
+TEST_F(EffectsTesterTest, ReleaseBuildsHideTheRow) {
+  Open(false);
+  EXPECT_EQ(engine_->Find("Row"), nullptr);
+  EXPECT_EQ(engine_->Find("Row/Img"), nullptr);
+  EXPECT_TRUE(Trace({"error"}).empty());
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ class ShopTest : public EconomyLab {
       {"name": "Panel", "children": [
         {"name": "Coins", "components": [{"type": "Text"}]},
         {"name": "Price", "components": [{"type": "Text"}]},
+        {"name": "Name", "components": [{"type": "Text"}]},
         {"name": "PriceImg", "components": [{"type": "Image"}]},
         {"name": "Select", "components": [{"type": "Button"}]},
         {"name": "Unlock", "components": [{"type": "Button"}]},
@@ -68,7 +69,7 @@ class ShopTest : public EconomyLab {
           "totalCoins": {"ref": "Panel/Coins"}, "priceText": {"ref": "Panel/Price"},
           "priceImg": {"ref": "Panel/PriceImg"}, "selectButon": {"ref": "Panel/Select"},
           "unlockButton": {"ref": "Panel/Unlock"}, "lockButton": {"ref": "Panel/Lock"},
-          "lockBadge": {"asset": "prefabs/badge.json"}}]})");
+          "nameText": {"ref": "Panel/Name"}, "lockBadge": {"asset": "prefabs/badge.json"}}]})");
   }
 
   // A fresh install with `coins` and the chosen index stored, in the shop after its first frame.
@@ -291,6 +292,8 @@ TEST_F(ShopTest, ThePanelShowsSelectUnlockOrLock) {
     Open(c.coins, c.chosen);
     EXPECT_EQ(Shown("Panel/Price"), c.price);
     EXPECT_EQ(Shown("Panel/PriceImg"), c.price);
+    EXPECT_EQ(engine_->Find("Panel/Name")->GetComponent<Text>()->text,
+              "C" + std::to_string(c.chosen));  // its name, upper-cased
     EXPECT_EQ(Shown("Panel/Select"), c.select);
     EXPECT_EQ(Shown("Panel/Unlock"), c.unlock);
     EXPECT_EQ(Shown("Panel/Lock"), c.lock);
@@ -312,12 +315,14 @@ TEST_F(ShopTest, AnOwnedCharacterShowsSelectAndAGlideToAnotherRefreshesThePanel)
   EXPECT_FALSE(Shown("Panel/Select"));
 }
 
-TEST_F(ShopTest, BuyingSpendsSavesWhitensTheFigureAndShowsSelect) {
+TEST_F(ShopTest, BuyingSpendsSavesLeavesTheFigureItsOwnColoursAndShowsSelect) {
   CharacterScroller& s = Open(300, 1);
   MeshRenderer& look = *s.listCharacter[1]->GetComponent<MeshRenderer>();
+  Color own = look.color;
   s.UnlockButton();
   EXPECT_EQ(CoinManager::Instance()->Coins(), 0);
-  EXPECT_EQ(look.GetColor("_Color"), Color::white());
+  EXPECT_EQ(look.GetColor("_Color"), Color::white());  // the shop's white: no tint
+  EXPECT_EQ(look.drawnColor(), own);
   EXPECT_EQ(s.listCharacter[3]->GetComponent<MeshRenderer>()->color.g, 0);  // only that one
   EXPECT_TRUE(Shown("Panel/Select"));
   EXPECT_FALSE(Shown("Panel/Unlock"));
@@ -326,6 +331,8 @@ TEST_F(ShopTest, BuyingSpendsSavesWhitensTheFigureAndShowsSelect) {
   EXPECT_EQ(disk.GetInt(CoinManager::PPK_COINS), 0);
   RunFrames(1);
   EXPECT_EQ(Sounds("coin"), 1);
+  EXPECT_FALSE(Shown("Panel/Price"));  // owned now: nothing left to pay
+  EXPECT_FALSE(Shown("Panel/PriceImg"));
   // The template keeps its colour: the next visit shows it red again.
   CharacterScroller& again = Open(0, 1);
   EXPECT_EQ(again.listCharacter[1]->GetComponent<MeshRenderer>()->color.g, 0);

@@ -161,6 +161,28 @@ TEST_F(GameManagerTest, LossShowsTheLoseScreenAfterOneAndAHalfGameSeconds) {
   EXPECT_TRUE(PrefWrites("Level").empty());
 }
 
+// Once a level is decided the action button goes; a loss ends on the quiet lose
+// music, a win shows its caption and plays the fanfare at once.
+TEST_F(GameManagerTest, ADecidedLevelPutsTheActionButtonAwayAndEachEndSoundsItsOwn) {
+  Open("Game");
+  RunFrame();
+  EXPECT_TRUE(Shown("Canvas/ActionButton"));
+  EXPECT_FALSE(Shown("Canvas/WinText"));
+  LoseLevel();
+  EXPECT_FALSE(Shown("Canvas/ActionButton"));
+  std::vector<nlohmann::json> music = Trace("music", "action", "play");
+  ASSERT_EQ(music.size(), 2u);  // the level's, then the lose screen's
+  EXPECT_EQ(music[1]["frame"], Trace("log", "message", "GameOVer").at(0)["frame"]);
+
+  Open("Game");
+  RunUntilGame(5);
+  Controller().GameWin();
+  EXPECT_TRUE(Shown("Canvas/WinText"));
+  EXPECT_FALSE(Shown("Canvas/ActionButton"));
+  RunFrame();
+  EXPECT_EQ(Trace("sound", "slot", "Finish").size(), 1u);
+}
+
 TEST_F(GameManagerTest, CrashAfterADeclaredWinStillLeavesForTheWinScene) {
   Open("Game");
   RunUntilGame(5);

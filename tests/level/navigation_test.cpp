@@ -64,11 +64,12 @@ TEST(Navigation, ScriptGoesFromBootThroughTheMenuAndTheMapIntoTheGame) {
   EXPECT_EQ(p.scenes,
             (std::vector<std::string>{"Boot", "Splash", "Menu", "LevelSelector", "Game"}));
   EXPECT_NEAR(p.splashAt, 5, 0.05);  // the shipped protection time
-  // Muting clicks first; un-muting is silent; the play button clicks.
+  // Muting clicks first; un-muting is silent; the play button and the level tile click.
   EXPECT_EQ(p.mutes, (std::vector<int>{1, 0}));
-  ASSERT_EQ(p.clicks.size(), 2u);
+  ASSERT_EQ(p.clicks.size(), 3u);
   EXPECT_NEAR(p.clicks[0], 7.5, 0.05);
   EXPECT_NEAR(p.clicks[1], 8, 0.05);
+  EXPECT_NEAR(p.clicks[2], 9, 0.05);
   // Opening the map resets the selection; the tap on button 0 stores it, in the map.
   EXPECT_EQ(p.selections,
             (std::vector<std::pair<std::string, int>>{{"LevelSelector", 0}, {"LevelSelector", 0}}));

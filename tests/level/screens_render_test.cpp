@@ -37,8 +37,9 @@ class ScreensRenderTest : public ::testing::Test {
     delete window_;
   }
 
-  fw::Engine& Launch(const char* scene, int level) {
+  fw::Engine& Launch(const char* scene, int level, bool developmentBuild = true) {
     fw::EngineConfig c;
+    c.developmentBuild = developmentBuild;
     c.assets = FW_SOURCE_ASSETS;
     c.dataDir = dir_.path() / "data";
     c.screenWidth = kWidth;
@@ -122,6 +123,19 @@ TEST_F(ScreensRenderTest, TheCrashFadeGreysTheLevel) {
   // (it may stop short of its full strength).
   EXPECT_GT(spread(before.At(4, kHeight - 4)), 80);
   EXPECT_LT(spread(after.At(4, kHeight - 4)), 24);
+}
+
+TEST_F(ScreensRenderTest, TheWinScreensTesterRowShowsInDevelopmentBuildsOnly) {
+  for (bool development : {true, false}) {
+    SCOPED_TRACE(development);
+    Launch("GameWin", 1, development);
+    RunFrames(2);
+    fw::PixelImage img = Draw();
+    // The first tester button's dark face, between the card and the NEXT
+    // button (canvas 144..240 by 620..676 from the top); the sky's blue there without it.
+    const uint8_t* button = img.At(40, kHeight - 162);
+    EXPECT_EQ(button[2] < 90, development) << int(button[2]);
+  }
 }
 
 }  // namespace

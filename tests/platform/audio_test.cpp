@@ -166,7 +166,7 @@ TEST_F(AudioTest, ListenerPauseFreezesEverySourceAndKeepsTheirOwnPauses) {
             (std::vector<std::string>{"play", "play", "pause", "pause-all", "play", "resume-all"}));
 }
 
-TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsAreLoadErrors) {
+TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsStaySilent) {
   std::filesystem::create_directories(assets_ / "scenes");
   std::ofstream(assets_ / "audio/broken.wav") << "RIFF not really";
   auto scene = [&](const std::string& clip) {
@@ -186,26 +186,47 @@ TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsAreLoadErrors) {
     EXPECT_FLOAT_EQ(s->volume(), 0.25f);
     EXPECT_TRUE(s->mute());
   }
+  // One missing sound must not keep the game from starting: one error naming
+  // file, object and field, and the field stays empty. A path out of the
+  // assets folder is still a broken file.
   struct Case {
     const char* clip;
     const char* message;
+    bool fatal;
   } cases[] = {
-      {R"({"asset": "audio/missing.wav"})", "not found"},
-      {R"({"asset": "audio/broken.wav"})", "cannot be decoded"},
-      {R"({"asset": "../tone.wav"})", "leaves the assets folder"},
+      {R"({"asset": "audio/missing.wav"})", "not found", false},
+      {R"({"asset": "audio/broken.wav"})", "cannot be decoded", false},
+      {R"({"asset": "../tone.wav"})", "leaves the assets folder", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
-    fw::Engine e(Config());
     scene(c.clip);
-    try {
-      e.LoadSceneNow("S");
-      ADD_FAILURE() << "loaded";
-    } catch (const fw::DataError& err) {
-      EXPECT_EQ(err.field(), "AudioSource.clip");
-      EXPECT_EQ(err.objectPath(), "Speaker");
-      EXPECT_NE(err.message().find(c.message), std::string::npos) << err.message();
+    fw::Engine e(Config());
+    if (c.fatal) {
+      try {
+        e.LoadSceneNow("S");
+        ADD_FAILURE() << "loaded";
+      } catch (const fw::DataError& err) {
+        EXPECT_EQ(err.field(), "AudioSource.clip");
+        EXPECT_EQ(err.objectPath(), "Speaker");
+        EXPECT_NE(err.message().find(c.message), std::string::npos) << err.message();
+      }
+      continue;
     }
+    ::testing::internal::CaptureStderr();
+    e.LoadSceneNow("S");
+    ::testing::internal::GetCapturedStderr();
+    auto* s = e.Find("Speaker")->GetComponent<fw::AudioSource>();
+    EXPECT_FALSE(s->clip);
+    s->Play();  // silent, no error
+    e.trace().Flush();
+    std::vector<std::string> errors;
+    for (const json& j : fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"log", "error"}))
+      if (j["kind"] == "error" || j["level"] == "error") errors.push_back(j["message"]);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("S.json: Speaker: AudioSource.clip: "), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/fields.h"
 #include "platform/input.h"
+#include "platform/text_format.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -22,10 +23,19 @@ class ClickProbe : public fw::Component {
   FW_COMPONENT(ClickProbe)
  public:
   static void Describe(fw::TypeBuilder<ClickProbe>& t) {
-    t.Operation("Ping", &ClickProbe::Ping).Operation("Pong", &ClickProbe::Pong);
+    t.Operation("Ping", &ClickProbe::Ping)
+        .Operation("Pong", &ClickProbe::Pong)
+        .Operation("Count", &ClickProbe::Count)
+        .Operation("Scale", &ClickProbe::Scale)
+        .Operation("Say", &ClickProbe::Say)
+        .Operation("Flag", &ClickProbe::Flag);
   }
   void Ping() { calls.push_back("Ping"); }
   void Pong() { calls.push_back("Pong"); }
+  void Count(int32_t n) { calls.push_back("Count " + std::to_string(n)); }
+  void Scale(float f) { calls.push_back("Scale " + fw::FormatFloat(f)); }
+  void Say(const std::string& text) { calls.push_back("Say " + text); }
+  void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
   std::vector<std::string> calls;
 };
 
@@ -111,7 +121,7 @@ TEST_F(ButtonTest, BadBindingsAreRejectedAtLoad) {
   };
   const Case cases[] = {
       {R"([{"target": {"ref": "Probe:ClickProbe"}, "method": "Reload"}])",
-       R"("Reload" is not an operation of ClickProbe (it has: Ping, Pong))"},
+       R"("Reload" is not an operation of ClickProbe (it has: Ping, Pong, Count, Scale, Say, Flag))"},
       {R"([{"target": {"ref": "Probe"}, "method": "Ping"}])", "a click target names its component"},
       {R"([{"target": {"ref": "Nobody:ClickProbe"}, "method": "Ping"}])",
        "no object at \"Nobody\""},
@@ -126,8 +136,80 @@ TEST_F(ButtonTest, BadBindingsAreRejectedAtLoad) {
       ADD_FAILURE() << "loaded";
     } catch (const fw::DataError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_EQ(e.field(), "Button.onClick");
+      EXPECT_EQ(e.field(), "Button.onClick[0]");
     }
+  }
+}
+
+// One binding per case, to an operation of each parameter type (or none).
+std::string Bound(const char* method, const char* argument) {
+  std::string call =
+      std::string(R"({"target": {"ref": "Probe:ClickProbe"}, "method": ")") + method + "\"";
+  if (argument) call += std::string(R"(, "argument": )") + argument;
+  return "[" + call + "}]";
+}
+
+TEST_F(ButtonTest, ArgumentsReachTheOperationTypedByItsParameter) {
+  struct Case {
+    const char* method;
+    const char* argument;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"Count", "2", "Count 2"},          {"Count", "-2147483648", "Count -2147483648"},
+      {"Scale", "2.0", "Scale 2"},        {"Scale", "0.25", "Scale 0.25"},
+      {"Scale", "1e3", "Scale 1000"},  // an exponent makes a float
+      {"Say", R"("hello")", "Say hello"}, {"Say", R"("")", "Say "},
+      {"Flag", "true", "Flag on"},        {"Flag", "false", "Flag off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Bound(c.method, c.argument));
+    Open(Bound(c.method, c.argument));
+    Click();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{c.call}));
+  }
+}
+
+TEST_F(ButtonTest, ArgumentsThatDoNotMatchTheParameterAreRejectedAtLoad) {
+  struct Case {
+    const char* method;
+    const char* argument;  // nullptr: none given
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Count", "2.0", R"("Count" takes an int, not 2.0 (a float))"},
+      {"Count", R"("2")", R"("Count" takes an int, not "2" (a string))"},
+      {"Count", "true", R"("Count" takes an int, not true (a bool))"},
+      {"Count", "2147483648", "2147483648 is out of range for an int"},
+      {"Scale", "2", R"("Scale" takes a float, not 2 (an int))"},
+      {"Scale", "1e39", "1e+39 is out of range for a float"},
+      {"Say", "[1]", R"("Say" takes a string, not [1] (not an argument))"},
+      {"Flag", "1", R"("Flag" takes a bool, not 1 (an int))"},
+      {"Flag", "null", R"("Flag" takes a bool, not null (not an argument))"},
+      {"Ping", "1", R"("Ping" takes no argument)"},
+      {"Count", nullptr, R"("Count" takes an int: give it as "argument")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Bound(c.method, c.argument));
+    try {
+      Open(Bound(c.method, c.argument));
+      ADD_FAILURE() << "loaded";
+    } catch (const fw::DataError& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.objectPath(), "Ok");
+      EXPECT_EQ(e.field(), "Button.onClick[0]");
+      EXPECT_NE(e.file().find("S.json"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ButtonTest, AnErrorNamesTheIndexOfItsBinding) {
+  try {
+    Open(R"([{"target": {"ref": "Probe:ClickProbe"}, "method": "Ping"},
+             {"target": {"ref": "Probe:ClickProbe"}, "method": "Count", "argument": 0.5}])");
+    ADD_FAILURE() << "loaded";
+  } catch (const fw::DataError& e) {
+    EXPECT_EQ(e.field(), "Button.onClick[1]");
   }
 }
 

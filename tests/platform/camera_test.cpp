@@ -55,6 +55,19 @@ TEST_F(CameraTest, ScreenAxesFollowTheViewWithTheOriginBottomLeft) {
   ExpectNear(cam.WorldToScreenPoint({0, 0, 4}), {50, 25, 4}, 1e-4f);
 }
 
+// A scene laid out for 9:16 keeps its sides on a taller screen; a wider one is as before.
+TEST_F(CameraTest, FitAspectKeepsTheSidesInOnTallerScreens) {
+  fw::Camera& cam = MakeCamera("Cam", {0, 0, 0}, {0, 0, 0});
+  cam.fitAspect = 720 / 1280.0f;
+  float side = 10 * std::tan(30 * fw::mathf::kDeg2Rad) * 720 / 1280.0f;  // the 9:16 right edge
+  ExpectNear(cam.WorldToScreenPoint({-side, 0, 10}), {720, 640, 10}, 1e-2f);
+  cam.SetViewport(540, 1170);  // taller than 9:16: the same point is still on the edge
+  ExpectNear(cam.WorldToScreenPoint({-side, 0, 10}), {540, 585, 10}, 1e-2f);
+  cam.SetViewport(1000, 1000);  // wider: the vertical view is the scene's own
+  float top = 10 * std::tan(30 * fw::mathf::kDeg2Rad);
+  ExpectNear(cam.WorldToScreenPoint({0, top, 10}), {500, 1000, 10}, 1e-2f);
+}
+
 TEST_F(CameraTest, WorldAndScreenPointsRoundTrip) {
   fw::Camera& cam = MakeCamera("Cam", {1, 2, -5}, {10, 30, 5});
   cam.fieldOfView = 45;

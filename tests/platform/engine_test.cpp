@@ -2,10 +2,12 @@
 // background loads, delayed calls and routines on the virtual clock.
 #include "platform/engine.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,36 @@ class Recorder : public fw::Component {
   void Note(const char* what) { Journal().push_back(label + "." + what); }
 };
 
+enum SpoilerHow { kDestroyImmediate, kDestroy, kDeactivate };
+
+}  // namespace
+
+template <>
+struct fw::EnumMembers<SpoilerHow> {
+  static constexpr int first = kDestroyImmediate, last = kDeactivate;
+};
+
+namespace {
+
+// In its Awake, ends its own object in the way `how` names.
+class Spoiler : public fw::Component {
+  FW_COMPONENT(Spoiler)
+ public:
+  using How = SpoilerHow;
+  static void Describe(fw::TypeBuilder<Spoiler>& t) { t.Field("how", &Spoiler::how); }
+  How how = kDestroy;
+  void Awake() override {
+    if (how == kDestroyImmediate) fw::DestroyImmediate(gameObject());
+    if (how == kDestroy) fw::Destroy(gameObject());
+    if (how == kDeactivate) gameObject().SetActive(false);
+  }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::ComponentRegistry::Global().Add<Recorder>();
+    fw::ComponentRegistry::Global().Add<Spoiler>();
     Journal().clear();
     assets_ = dir_.path() / "assets";
     std::filesystem::create_directories(assets_ / "scenes");
@@ -163,6 +191,43 @@ TEST_F(EngineTest, InactiveObjectsWaitForAwakeAndAreNotFound) {
   EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Resume"}));
   RunTo(e, 4);
   EXPECT_EQ(Journal()[3], "r.Start");
+}
+
+TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
+  struct Case {
+    const char* why;
+    Spoiler::How how;
+    bool activeInFile;  // false: the Awakes run when the object is first switched on
+  } cases[] = {
+      {"destroyed at once", kDestroyImmediate, true},
+      {"destroyed at the frame's end", kDestroy, true},
+      {"switched off", kDeactivate, true},
+      {"destroyed at once when first active", kDestroyImmediate, false},
+      {"destroyed at the frame's end when first active", kDestroy, false},
+      {"switched off when first active", kDeactivate, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Journal().clear();
+    WriteScene("S", R"({"objects": [{"name": "A", "active": )" +
+                        std::string(c.activeInFile ? "true" : "false") +
+                        R"(, "components": [{"type": "Spoiler", "how": )" + std::to_string(c.how) +
+                        R"(}, {"type": "Recorder", "label": "late"}],
+        "children": [{"name": "Child", "components": [{"type": "Recorder", "label": "child"}]}]},
+        {"name": "Holder"}]})");
+    fw::Engine e(Config());
+    e.LoadSceneNow("S");
+    fw::GameObject* a = e.rootObjects().front();
+    if (!c.activeInFile) a->SetActive(true);
+    RunTo(e, 2);
+    EXPECT_EQ(Journal(), std::vector<std::string>{}) << "neither Awake nor OnDestroy";
+    if (c.how != kDeactivate) continue;
+    // Switched on again: the later component and the child wake as usual.
+    a->SetActive(true);
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.Resume", "child.Awake",
+                                        "child.OnEnable", "child.Resume"}));
+  }
 }
 
 TEST_F(EngineTest, SceneChangeAppliesAtTheNextFrameAndKeepsSurvivors) {
@@ -337,6 +402,31 @@ TEST_F(EngineTest, TimeScaleZeroStopsFixedSteps) {
   EXPECT_EQ(Only("r.FixedUpdate").size(), 5u);
 }
 
+TEST_F(EngineTest, FixedStepsStopAtEightAFrameAndTheRestIsDroppedAndTraced) {
+  fw::EngineConfig c = Config();
+  c.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine e(c);
+    e.CreateObject("A").AddComponent<Recorder>();
+    e.SetTimeScale(100);  // 1.67 s of game time a frame: 83 steps' worth
+    RunTo(e, 2);
+    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u);
+    EXPECT_NEAR(e.time(), 2 / 60.0 * 100, 1e-9) << "game time itself is not dropped";
+    e.SetTimeScale(9.6f);  // 0.16 s a frame: eight steps, none dropped
+    RunTo(e, 3);
+    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u + 8u);
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(c.tracePath);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["kind"] == "steps")
+      lines.push_back(fmt::format("{} {}", j["frame"].get<int>(), j["dropped"].get<int>()));
+  }
+  // In each of the two frames: 8 steps run, 75 of the 83 dropped.
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 75", "2 75"}));
+}
+
 TEST_F(EngineTest, RoutinesEndWithTheirObject) {
   fw::Engine e(Config());
   auto& o = e.CreateObject("W");
@@ -370,6 +460,50 @@ TEST_F(EngineTest, PauseAndQuitNoticesThenDestroy) {
   e.Quit();
   EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Pause", "r.Resume", "r.Quit", "r.OnDisable",
                                                  "r.OnDestroy"}));
+}
+
+TEST_F(EngineTest, WatchesTellAnInactiveObjectFromAMissingOne) {
+  WriteScene("W", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}],
+      "children": [{"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}]}]},
+      {"name": "C"}]})");
+  fw::EngineConfig c = Config();
+  c.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine e(c);
+    for (const char* w :
+         {"A:Recorder.label", "A/B:Recorder.label", "Nobody:Recorder.label", "C:Recorder.label"})
+      e.AddWatch(w);
+    e.LoadSceneNow("W");
+    RunTo(e, 1);
+    e.Find("A")->transform().Find("B")->gameObject().SetActive(true);
+    RunTo(e, 2);
+    e.Find("A")->SetActive(false);
+    RunTo(e, 3);
+    e.DestroyImmediate(*e.rootObjects().front());
+    RunTo(e, 4);
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(c.tracePath);
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["kind"] != "watch") continue;
+    j.erase("time");
+    j.erase("real");
+    j.erase("kind");
+    lines.push_back(j.dump());
+  }
+  const std::vector<std::string> want = {
+      R"({"frame":1,"path":"A:Recorder.label","value":"a"})",
+      R"({"active":false,"frame":1,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"frame":1,"missing":true,"path":"Nobody:Recorder.label","value":null})",
+      R"({"frame":1,"missing":true,"path":"C:Recorder.label","value":null})",  // no such component
+      R"({"frame":2,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"active":false,"frame":3,"path":"A:Recorder.label","value":"a"})",
+      R"({"active":false,"frame":3,"path":"A/B:Recorder.label","value":"b"})",
+      R"({"frame":4,"missing":true,"path":"A:Recorder.label","value":null})",
+      R"({"frame":4,"missing":true,"path":"A/B:Recorder.label","value":null})",
+  };
+  EXPECT_EQ(lines, want);
 }
 
 }  // namespace

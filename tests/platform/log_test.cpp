@@ -58,23 +58,37 @@ TEST_F(LogTest, OtherThreadsLinesAreTracedAtStepEightInOrder) {
   for (const auto& l : lines) EXPECT_EQ(l["frame"], 1);
 }
 
-TEST_F(LogTest, SwitchGovernsGameLinesButNotEngineErrors) {
+TEST_F(LogTest, SwitchSilencesInformationAndWarningsButNeitherKindOfError) {
   {
     fw::Engine engine(Config());
     fw::Log::SetEnabled(false);
     fw::Log::Info("hidden");
-    std::thread([] { fw::Log::Error("hidden too"); }).join();
+    std::thread([] { fw::Log::Warning("hidden too"); }).join();
+    fw::Log::Error("a game error");
     fw::Log::EngineError("broken file");
     std::thread([] { fw::Log::EngineError("broken on a thread"); }).join();
     engine.RunFrame(1 / 60.0);
   }
   auto lines = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "log");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]["message"], "broken file");
-  EXPECT_EQ(lines[0]["level"], "error");
-  EXPECT_EQ(lines[0]["frame"], 0);
-  EXPECT_EQ(lines[1]["message"], "broken on a thread");
-  EXPECT_EQ(lines[1]["frame"], 1);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["message"], "a game error");
+  EXPECT_EQ(lines[1]["message"], "broken file");
+  for (const auto& l : lines) EXPECT_EQ(l["level"], "error");
+  EXPECT_EQ(lines[1]["frame"], 0);
+  EXPECT_EQ(lines[2]["message"], "broken on a thread");
+  EXPECT_EQ(lines[2]["frame"], 1);
+}
+
+// Before any component has run: a release build's first scene logs nothing.
+TEST_F(LogTest, EachEngineStartsTheSwitchInItsBuildsState) {
+  for (bool development : {false, true, false}) {
+    SCOPED_TRACE(development);
+    fw::Log::SetEnabled(!development);
+    fw::EngineConfig c = Config();
+    c.developmentBuild = development;
+    fw::Engine engine(c);
+    EXPECT_EQ(fw::Log::enabled(), development);
+  }
 }
 
 }  // namespace

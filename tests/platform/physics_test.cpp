@@ -502,17 +502,18 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithAClearError) {
   EXPECT_THROW(rb.SetDrag(-1), fw::SceneError);
   EXPECT_EQ(rb.mass(), 1);
 
-  // Reported per callback; the world goes on.
-  E().CreateObject("Loose").AddComponent<fw::HingeJoint>();
+  // Scene values out of range are refused when read (the scene builder's
+  // table shows the file errors); a joint without a body is reported per
+  // callback, and the world goes on.
   auto* s = E().CreateObject("Settings").AddComponent<fw::PhysicsSettings>();
-  SetField(*s, "substeps", 0);
+  EXPECT_THROW(SetField(*s, "substeps", 0), std::runtime_error);
+  E().CreateObject("Loose").AddComponent<fw::HingeJoint>();
   Steps(5);
   EXPECT_LT(rb.position().y, 0);  // default gravity kept
   E().trace().Flush();
   auto errors = fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"error"});
-  ASSERT_EQ(errors.size(), 2u);
+  ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0]["message"].get<std::string>().find("needs a Rigidbody"), std::string::npos);
-  EXPECT_NE(errors[1]["message"].get<std::string>().find("substeps"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/prefs_store.h"
 #include "test_support/temp_dir.h"
+#include "test_support/trace_lines.h"
 
 namespace {
 
@@ -116,6 +117,18 @@ TEST_F(PrefsTest, MissingKeysAndKeysOfTheOtherTypeReadAsTheDefault) {
   EXPECT_FALSE(PrefsStore(file_).HasKey("PlaytimeGA"));
 }
 
+// A hand-edited file, or another build, may write 3.0 for an int: reading it as
+// the default would let the next write of the game overwrite the progress.
+TEST_F(PrefsTest, WholeNumberFloatReadsAsTheInt) {
+  std::filesystem::create_directories(file_.parent_path());
+  WriteText(file_, R"({"Level": 3.0, "Stars": 2.5, "Big": 3e9})");
+  PrefsStore store(file_);
+  EXPECT_EQ(store.GetInt("Level", -1), 3);
+  EXPECT_EQ(store.GetFloat("Level", -1), 3.0f);  // still the float it was stored as
+  EXPECT_EQ(store.GetInt("Stars", -1), -1);
+  EXPECT_EQ(store.GetInt("Big", -1), -1);
+}
+
 TEST_F(PrefsTest, TickSavesEveryChangeWithinOneSecond) {
   PrefsStore store(file_);
   store.SetInt("Stars", 1);
@@ -155,6 +168,9 @@ TEST_F(PrefsTest, BrokenFileIsMovedAsideAndTheStoreStartsFromDefaults) {
       {"nested value", R"({"Level": {"v": 1}})"},
       {"int out of range", R"({"Level": 3000000000})"},
       {"float out of range", R"({"PlaytimeGA": 1e39})"},
+      {"number no double holds", R"({"PlaytimeGA": 1e999})"},
+      {"nested too deep",
+       "{\"Level\": " + std::string(200000, '[') + std::string(200000, ']') + "}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,14 +193,22 @@ TEST_F(PrefsTest, BrokenFileIsMovedAsideAndTheStoreStartsFromDefaults) {
   }
 }
 
-TEST_F(PrefsTest, UnreadableFileIsMovedAside) {
-  std::filesystem::create_directories(file_);  // a folder where the file should be
+// A file that cannot be read may be whole (permissions, a disk fault): it is
+// neither moved aside as corrupt nor saved over. A folder in its place fails the
+// read as a permission fault would, also for root.
+TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndNothingIsSaved) {
+  std::filesystem::create_directories(file_);
   ::testing::internal::CaptureStderr();
   PrefsStore store(file_);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("corrupt-1"));
-  EXPECT_TRUE(std::filesystem::is_directory(file_.string() + ".corrupt-1"));
   store.SetInt("Level", 5, true);
-  EXPECT_EQ(StoredInt("Level"), 5);
+  store.Tick(10);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountOf(err, "Cannot read preferences file"), 1) << err;
+  EXPECT_THAT(err, HasSubstr("saves nothing"));
+  EXPECT_THAT(err, ::testing::Not(HasSubstr("Cannot save")));
+  EXPECT_THAT(FolderEntries(), ::testing::ElementsAre("prefs.json"));
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+  EXPECT_EQ(store.GetInt("Level"), 5);  // kept in memory for the run
 }
 
 TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndTriesAgain) {
@@ -341,6 +365,28 @@ TEST_F(PrefsTest, WritesAreTracedAndTheFacadeUsesTheCurrentEngine) {
                                R"("saved":false})"));
   EXPECT_THAT(trace, HasSubstr(R"("kind":"pref","key":"PlaytimeGA","type":"float",)"
                                R"("value":"-Infinity","saved":true})"));
+}
+
+// The `pref` line comes after the save and says what it did: a failed save is
+// `"saved": false` after its error line.
+TEST_F(PrefsTest, TracedSaveResultIsTheSaveThatRan) {
+  fw::EngineConfig config;
+  config.dataDir = dir_.path() / "data";
+  config.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine engine(config);
+    engine.prefs().SetSaveFaultForTests([](SaveStep s) { return s == SaveStep::Rename; });
+    ::testing::internal::CaptureStderr();
+    fw::Prefs::SetInt("CURRENT_CHARACTER", 2, true);
+    ::testing::internal::GetCapturedStderr();
+    engine.prefs().SetSaveFaultForTests(nullptr);
+  }
+  auto lines = fw::testing::TraceLines(config.tracePath, {"pref", "log"});
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["kind"], "log");
+  EXPECT_THAT(lines[0]["message"].get<std::string>(), HasSubstr("Cannot save preferences"));
+  EXPECT_EQ(lines[1]["kind"], "pref");
+  EXPECT_EQ(lines[1]["saved"], false);
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST_F(RenderTest, TheWorldIsDrawnThroughTheMainCameraOverTheSky) {
   ExpectColor(Draw(), 2, kHeight / 2, sky->top);
 }
 
-TEST_F(RenderTest, AMaterialColourChangesOneInstanceOnly) {
+// The material colour is a tint over the shape's own colour (white is none),
+// and it belongs to one instance.
+TEST_F(RenderTest, AMaterialTintDarkensOneInstanceOnlyAndWhiteIsNone) {
   std::filesystem::create_directories(dir_.path() / "assets" / "prefabs");
   std::ofstream(dir_.path() / "assets" / "prefabs" / "box.json")
       << R"({"name": "Box", "components": [{"type": "MeshRenderer", "color": "#ff2010"}]})";
@@ -167,9 +169,10 @@ TEST_F(RenderTest, AMaterialColourChangesOneInstanceOnly) {
   MakeCamera({0, 0, -6});
   fw::Prefab prefab = engine_->LoadPrefab("prefabs/box.json");
   auto* a = engine_->Instantiate(prefab, {1, 0, 0}, {}).GetComponent<fw::MeshRenderer>();
-  a->SetColor("_Color", {0.1f, 0.9f, 0.2f, 1});
+  a->SetColor("_Color", {0.5f, 0.5f, 0.5f, 1});
   auto* b = engine_->Instantiate(prefab, {-1, 0, 0}, {}).GetComponent<fw::MeshRenderer>();
-  EXPECT_EQ(b->GetColor("_Color"), (Color{1, 32 / 255.0f, 16 / 255.0f, 1}));
+  EXPECT_EQ(b->GetColor("_Color"), Color::white());
+  EXPECT_EQ(a->color, (Color{1, 32 / 255.0f, 16 / 255.0f, 1}));  // its own colour stays
   EXPECT_THROW(a->SetColor("_Colour", {}), fw::SceneError);
 
   fw::PixelImage img = Draw();
@@ -177,8 +180,17 @@ TEST_F(RenderTest, AMaterialColourChangesOneInstanceOnly) {
   Vec3 pa = cam.WorldToScreenPoint(a->transform().position());
   Vec3 pb = cam.WorldToScreenPoint(b->transform().position());
   const uint8_t* ca = img.At(static_cast<int>(pa.x), static_cast<int>(pa.y));
-  EXPECT_GT(ca[1], 2 * ca[0]);  // green
-  EXPECT_TRUE(Reddish(img.At(static_cast<int>(pb.x), static_cast<int>(pb.y))));
+  const uint8_t* cb = img.At(static_cast<int>(pb.x), static_cast<int>(pb.y));
+  EXPECT_TRUE(Reddish(ca));  // the same red, darker
+  EXPECT_TRUE(Reddish(cb));
+  EXPECT_LT(ca[0], cb[0] * 0.7);
+
+  // Tinted white again, it looks exactly like the untinted one.
+  a->SetColor("_Color", Color::white());
+  img = Draw();
+  ca = img.At(static_cast<int>(pa.x), static_cast<int>(pa.y));
+  cb = img.At(static_cast<int>(pb.x), static_cast<int>(pb.y));
+  EXPECT_EQ(std::vector<uint8_t>(ca, ca + 3), std::vector<uint8_t>(cb, cb + 3));
 }
 
 TEST_F(RenderTest, TheColorizeTintGreysTheWorldButNotTheControls) {

@@ -3,6 +3,8 @@
 // nothing left behind for every kind of bad data.
 #include "platform/scene_builder.h"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +32,15 @@ struct Spring {
 
 enum class Mode { Idle, Run, Jump };
 
+}  // namespace
+
+template <>
+struct fw::EnumMembers<Mode> {
+  static constexpr int first = 0, last = 2;
+};
+
+namespace {
+
 int gLiveProbes = 0;  // constructed minus destroyed: what a failed build left behind
 
 class BuilderProbe : public fw::Component {
@@ -42,7 +53,7 @@ class BuilderProbe : public fw::Component {
         .Field("count", &BuilderProbe::count)
         .Field("speed", &BuilderProbe::speed)
         .Field("label", &BuilderProbe::label)
-        .Field("offset", &BuilderProbe::offset)
+        .Field("offset", &BuilderProbe::offset, fw::Limits::AnyFloat())
         .Field("size", &BuilderProbe::size)
         .Field("tint", &BuilderProbe::tint)
         .Field("mode", &BuilderProbe::mode)
@@ -85,6 +96,7 @@ class BuilderOther : public fw::Component {
 class SceneBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
     fw::ComponentRegistry::Global().Add<BuilderProbe>();
     fw::ComponentRegistry::Global().Add<BuilderOther>();
     assets_ = dir_.path() / "assets";
@@ -166,7 +178,7 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
       "flag": true, "count": -7, "speed": 0.25, "label": "hi", "offset": [1, 2.5, "-Infinity"],
       "size": [3, 4], "tint": "#ff000080", "mode": 2, "numbers": [1, 2, 3e0],
       "spring": {"spring": 10, "damper": 0}, "prefab": {"asset": "prefabs/bit.json"}},
-    {"type": "BuilderProbe", "speed": "NaN", "tint": [0.5, 0.25, 1], "count": 2147483647,
+    {"type": "BuilderProbe", "offset": ["NaN", 0, 0], "tint": [0.5, 0.25, 1], "count": 2147483647,
      "id": -9223372036854775808},
     {"type": "BuilderProbe", "id": 9223372036854775807}]})");
   fw::GameObject* a = Build()[0];
@@ -187,7 +199,7 @@ TEST_F(SceneBuilderTest, ReadsEveryFieldKind) {
   ASSERT_TRUE(p.prefab);
   EXPECT_EQ(p.prefab.path(), "prefabs/bit.json");
   EXPECT_EQ(p.prefab.data()->object["name"], "Bit");
-  EXPECT_TRUE(std::isnan(probes[1]->speed));
+  EXPECT_TRUE(std::isnan(probes[1]->offset.x));
   EXPECT_EQ(probes[1]->tint, (fw::Color{0.5f, 0.25f, 1, 1}));
   EXPECT_EQ(probes[1]->count, 2147483647);
   EXPECT_EQ(probes[1]->id, INT64_MIN);
@@ -341,6 +353,8 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
       "components": [{"type": "BuilderProbe", "count": "x"}]}]})");
   Write("prefabs/a.json", R"({"name": "A", "children": [{"template": "prefabs/b.json"}]})");
   Write("prefabs/b.json", R"({"name": "B", "children": [{"template": "prefabs/a.json"}]})");
+  Write("postfx/odd.json", R"({"colorize": [1, 2, 3, 4], "tint": 1})");
+  Write("postfx/wrapped.json", R"({"colorize": [4294967297, 0, 0, 0]})");
   const std::string scene = "scenes/S.json";
   struct Case {
     const char* objects;  // the scene's objects, after a good object "First"
@@ -355,6 +369,8 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
       {R"({"name": "X", "children": {}})", scene, "X", "children", "expected an array"},
       {R"({"name": "X", "components": [{"count": 1}]})", scene, "X", "components[0]", "type"},
       {R"({"name": "X", "position": [1, 2]})", scene, "X", "position", "3 numbers"},
+      {R"({"name": "X", "position": [0, "NaN", 0]})", scene, "X", "position",
+       "not a finite number"},
       {R"({"name": "X", "components": [{"type": "Nope"}]})", scene, "X", "Nope",
        "unknown component type"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "nope": 1}]})", scene, "X",
@@ -372,6 +388,23 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
        "BuilderProbe.speed", "expected a number"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": 1e300}]})", scene, "X",
        "BuilderProbe.speed", "out of range"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "speed": "Infinity"}]})", scene,
+       "X", "BuilderProbe.speed", "not a finite number"},
+      {R"({"name": "X", "components": [{"type": "BuilderProbe", "mode": 3}]})", scene, "X",
+       "BuilderProbe.mode", "not one of the values 0 to 2"},
+      {R"({"name": "X", "components": [{"type": "Rigidbody", "mass": 0}]})", scene, "X",
+       "Rigidbody.mass", "0 is out of range: expected above 0"},
+      {R"({"name": "X", "components": [{"type": "Rigidbody", "constraints": 12345}]})", scene, "X",
+       "Rigidbody.constraints", "not a combination of the flags 14"},
+      {R"({"name": "X", "components": [{"type": "HingeJoint", "spring": {"damper": -1}}]})", scene,
+       "X", "HingeJoint.spring", "-1 is out of range: expected at least 0"},
+      // Shared settings files: an unknown key and an integer that wrapped into range.
+      {R"({"name": "X", "components": [{"type": "PostProcessVolume",
+          "profile": {"asset": "postfx/odd.json"}}]})",
+       scene, "X", "PostProcessVolume.profile", "postfx/odd.json: unknown key \"tint\""},
+      {R"({"name": "X", "components": [{"type": "PostProcessVolume",
+          "profile": {"asset": "postfx/wrapped.json"}}]})",
+       scene, "X", "PostProcessVolume.profile", "integers 0 to 255"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "flag": 1}]})", scene, "X",
        "BuilderProbe.flag", "true or false"},
       {R"({"name": "X", "components": [{"type": "BuilderProbe", "tint": "#12345"}]})", scene, "X",
@@ -441,6 +474,66 @@ TEST_F(SceneBuilderTest, EveryBadFileIsOneErrorAndLeavesNothing) {
     }
     EXPECT_EQ(engine_->rootObjects(), std::vector<fw::GameObject*>{&keep});
     EXPECT_EQ(gLiveProbes, probesBefore) << "a half-built object survived";
+  }
+}
+
+// Hostile shapes: each is one error naming the file, never a crash or a stack overflow.
+TEST_F(SceneBuilderTest, DeepNestingAndHugeTextAreOneShortError) {
+  auto errorOf = [&](const std::string& objects) -> std::string {
+    WriteScene(objects);
+    try {
+      Build();
+    } catch (const fw::DataError& e) {
+      EXPECT_EQ(e.file(), (assets_ / "scenes/S.json").string()) << e.what();
+      return e.what();
+    }
+    ADD_FAILURE() << "built";
+    return "";
+  };
+  // Objects nested 49 deep: the builder's limit, under the JSON one.
+  std::string chain = R"({"name": "N"})";
+  for (int i = 1; i < fw::kMaxObjectDepth + 1; ++i)
+    chain = R"({"name": "N", "children": [)" + chain + "]}";
+  EXPECT_THAT(errorOf(chain), ::testing::HasSubstr("objects nest deeper than 48 levels"));
+  // Children 100,000 deep (deep enough to overflow the stack of a recursive parser):
+  // stopped by the JSON reader before anything is built.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += R"({"name": "N", "children": [)";
+  EXPECT_THAT(errorOf(deep), ::testing::HasSubstr("nests deeper than 128 levels"));
+  // A number no double holds is the file's error, not the library's.
+  EXPECT_THAT(errorOf(R"({"name": "X", "position": [1e999, 0, 0]})"),
+              ::testing::HasSubstr("number overflow"));
+  // What is echoed stays short, whatever the file holds.
+  std::string longName(100000, 'x');
+  EXPECT_LT(errorOf(R"({"name": "X", "components": [{"type": ")" + longName + R"("}]})").size(),
+            1000u);
+  try {
+    fw::ReadSceneData(assets_, longName);
+    ADD_FAILURE();
+  } catch (const fw::DataError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 1000u);
+  }
+}
+
+// A template chain counts its levels where it is instanced; a template reused
+// deeper than it was first read is checked again there.
+TEST_F(SceneBuilderTest, TemplatesCountTowardsTheNestingLimit) {
+  for (int i = 0; i < 30; ++i)
+    Write(fmt::format("prefabs/t{}.json", i),
+          i == 29
+              ? R"({"name": "Leaf"})"
+              : fmt::format(R"({{"name": "T", "children": [{{"template": "prefabs/t{}.json"}}]}})",
+                            i + 1));
+  WriteScene(R"({"template": "prefabs/t0.json"})");
+  EXPECT_EQ(Build().size(), 1u);  // 30 levels
+  std::string nest = R"({"template": "prefabs/t0.json"})";
+  for (int i = 0; i < 19; ++i) nest = R"({"name": "N", "children": [)" + nest + "]}";
+  WriteScene(R"({"template": "prefabs/t0.json"}, )" + nest);  // 19 + 30 levels
+  try {
+    Build();
+    ADD_FAILURE() << "built";
+  } catch (const fw::DataError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("nest deeper than 48"));
   }
 }
 

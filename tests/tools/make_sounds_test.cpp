@@ -47,6 +47,11 @@ TEST(MakeSoundsTest, WritesTheSameDecodableClipsOnEveryRun) {
       {"Wasted", 0.5f, 2},
       {"star", 0.1f, 1},
       {"unlock", 0.2f, 1.5f},
+      // The figure's squat, take-off, tuck and landing: short enough not to pile up.
+      {"squat", 0.05f, 0.4f},
+      {"takeoff", 0.1f, 0.6f},
+      {"tuck", 0.05f, 0.4f},
+      {"land", 0.1f, 0.6f},
       // Music loops.
       {"Menu", 3, 10},
       {"Game", 3, 10},

@@ -3,6 +3,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 
 namespace fw {
 
@@ -12,10 +13,18 @@ void FieldTraits<AudioClipRef>::Read(const Json& v, AudioClipRef& out, const Loa
     out = nullptr;
     return;
   }
+  std::filesystem::path file = ctx.AssetFile(path);  // a path out of the assets folder stays fatal
   try {
-    out = Engine::Current().audio().LoadClip(ctx.AssetFile(path), path);
+    out = Engine::Current().audio().LoadClip(file, path);
   } catch (const DataError& e) {
-    ctx.Fail(e.message());
+    // One sound is not worth the scene: the field stays empty (silent) and the
+    // error is reported once, named as the context names any load error.
+    out = nullptr;
+    try {
+      ctx.Fail(e.message());
+    } catch (const DataError& named) {
+      Log::EngineError(named.what());
+    }
   }
 }
 

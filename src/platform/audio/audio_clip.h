@@ -29,7 +29,9 @@ class AudioClip {
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 // A clip field: {"asset": "audio/button.wav"}, or null for none. The file is
-// decoded while the scene is built, so a broken clip is a load error there.
+// decoded while the scene is built. A clip that is missing or cannot be decoded
+// is one engine error naming file, object path and field, and the field stays
+// empty (the sound is silent); a path that leaves the assets folder fails the load.
 template <>
 struct FieldTraits<AudioClipRef> {
   static void Read(const Json& v, AudioClipRef& out, const LoadContext& ctx);

@@ -29,7 +29,7 @@ void TraceSound(std::string_view nameKey, const Json& name, float volume, std::s
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip)
       .Field("loop", &AudioSource::loop)
-      .Field("volume", &AudioSource::volume_)
+      .Field("volume", &AudioSource::volume_, Limits::Between(0, 1))
       .Field("mute", &AudioSource::mute_)
       .Field("playOnAwake", &AudioSource::playOnAwake);
 }
@@ -76,7 +76,8 @@ void AudioSource::Play() {
   elapsed_ = 0;
   runStart_ = audio.Clock();
   state_ = clip ? State::Playing : State::Stopped;
-  if (clip) voice_ = audio.Start(*clip, loop, this, Gain(), 1);
+  if (clip)
+    voice_ = audio.Start(*clip, loop, this, Gain(), 1, music ? mix::Bus::Music : mix::Bus::Effects);
   TraceClip("play");
 }
 

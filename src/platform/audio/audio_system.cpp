@@ -43,10 +43,6 @@ bool TryOpenDummy() {
   return ok;
 }
 
-int MixerVolume(float volume) {
-  return std::clamp(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
-}
-
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
@@ -54,6 +50,9 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
 AudioSystem::~AudioSystem() {
   if (device_ != Device::Open) return;
   Mix_HaltChannel(-1);
+  Mix_SetPostMix(nullptr, nullptr);
+  Mix_ChannelFinished(nullptr);
+  mix::Reset();
   for (auto& [path, clip] : clips_) {
     Mix_FreeChunk(clip->chunk_);
     clip->chunk_ = nullptr;  // a clip kept beyond its engine stays valid and silent
@@ -73,13 +72,19 @@ void AudioSystem::OpenDevice() {
     ok = TryOpenDummy();
   }
   device_ = ok ? Device::Open : Device::Missing;
-  if (ok) channels_.assign(kMixerChannels, Channel{});
+  if (!ok) return;
+  channels_.assign(kMixerChannels, Channel{});
+  mix::Reset();
+  limiter_ = std::make_unique<mix::Limiter>(kFrequency);
+  Mix_ChannelFinished(mix::ChannelFinished);
+  Mix_SetPostMix(mix::PostMix, limiter_.get());
 }
 
 AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::string_view assetPath) {
   std::string key = std::filesystem::path(assetPath).lexically_normal().generic_string();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  if (!std::filesystem::is_regular_file(file))
+  std::error_code notFile;  // a name too long for the system is "not found" too
+  if (!std::filesystem::is_regular_file(file, notFile))
     throw DataError("", "", "",
                     fmt::format("audio clip \"{}\" not found ({})", key, file.string()));
   if (device_ == Device::NotOpened) OpenDevice();
@@ -122,13 +127,18 @@ void AudioSystem::SetPause(bool paused) {
 }
 
 VoiceId AudioSystem::Start(const AudioClip& clip, bool loop, const void* owner, float gain,
-                           float scale) {
+                           float scale, mix::Bus bus) {
   VoiceId voice = nextVoice_++;
   if (device_ != Device::Open || !clip.chunk_) return voice;
   int ch = Mix_GroupAvailable(-1);
   if (ch < 0) return voice;  // every channel busy: this one is not heard
-  channels_[ch] = Channel{voice, owner, scale, false};
-  Mix_Volume(ch, MixerVolume(gain * scale));
+  channels_[ch] = Channel{voice, owner, scale, false, bus};
+  Mix_Volume(ch, mix::ChannelVolume(bus, gain * scale));
+  Mix_UnregisterAllEffects(ch);
+  if (bus == mix::Bus::Music)
+    Mix_RegisterEffect(ch, mix::DuckMusic, nullptr, nullptr);
+  else
+    mix::EffectStarted(ch);  // before it plays, so that its end is always counted
   Mix_PlayChannel(ch, clip.chunk_, loop ? -1 : 0);
   if (paused_) Mix_Pause(ch);
   return voice;
@@ -170,7 +180,8 @@ void AudioSystem::HaltAll(const void* owner) {
 void AudioSystem::SetGain(const void* owner, float gain) {
   for (size_t ch = 0; ch < channels_.size(); ++ch)
     if (channels_[ch].voice != 0 && channels_[ch].owner == owner)
-      Mix_Volume(static_cast<int>(ch), MixerVolume(gain * channels_[ch].scale));
+      Mix_Volume(static_cast<int>(ch),
+                 mix::ChannelVolume(channels_[ch].bus, gain * channels_[ch].scale));
 }
 
 }  // namespace fw

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/mix.h"
 
 namespace fw {
 
@@ -45,8 +46,9 @@ class AudioSystem {
   void SetPause(bool paused);  // pauses or resumes every sound; traced
 
   // Rendering. `owner` groups the voices of one source (null: free-standing);
-  // a voice's mixer volume is its owner's gain times its own scale.
-  VoiceId Start(const AudioClip& clip, bool loop, const void* owner, float gain, float scale);
+  // a voice's mixer volume is its owner's gain times its own scale, staged for its bus.
+  VoiceId Start(const AudioClip& clip, bool loop, const void* owner, float gain, float scale,
+                mix::Bus bus = mix::Bus::Effects);
   void Hold(VoiceId voice, bool held);  // a source's own pause
   void Halt(VoiceId voice);
   void HaltAll(const void* owner);
@@ -58,6 +60,7 @@ class AudioSystem {
     const void* owner = nullptr;
     float scale = 1;
     bool held = false;
+    mix::Bus bus = mix::Bus::Effects;
   };
 
   void OpenDevice();
@@ -67,6 +70,7 @@ class AudioSystem {
   enum class Device { NotOpened, Open, Missing } device_ = Device::NotOpened;
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
   std::vector<Channel> channels_;
+  std::unique_ptr<mix::Limiter> limiter_;  // read by the mixer's thread while the device is open
   VoiceId nextVoice_ = 1;
   bool paused_ = false;
   double pausedSince_ = 0;

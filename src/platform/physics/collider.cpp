@@ -46,7 +46,7 @@ void Collider::SetIsTrigger(bool trigger) {
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
-  t.Inherit<Collider>().Field("size", &BoxCollider::size_);
+  t.Inherit<Collider>().Field("size", &BoxCollider::size_, Limits::AtLeast(0));
 }
 
 void BoxCollider::SetSize(Vec3 s) {
@@ -61,7 +61,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale) const {
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
-  t.Inherit<Collider>().Field("radius", &SphereCollider::radius_);
+  t.Inherit<Collider>().Field("radius", &SphereCollider::radius_, Limits::AtLeast(0));
 }
 
 void SphereCollider::SetRadius(float r) {
@@ -76,14 +76,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale) const {
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
   t.Inherit<Collider>()
-      .Field("radius", &CapsuleCollider::radius_)
-      .Field("height", &CapsuleCollider::height_)
-      .Field("direction", &CapsuleCollider::direction_);
-}
-
-void CapsuleCollider::OnEnable() {
-  CheckDirection(direction_);
-  Collider::OnEnable();
+      .Field("radius", &CapsuleCollider::radius_, Limits::AtLeast(0))
+      .Field("height", &CapsuleCollider::height_, Limits::AtLeast(0))
+      .Field("direction", &CapsuleCollider::direction_, Limits::Between(0, 2));
 }
 
 void CapsuleCollider::SetRadius(float r) {

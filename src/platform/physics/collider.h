@@ -104,7 +104,6 @@ class CapsuleCollider : public Collider {
   void SetHeight(float h);
   void SetDirection(int axis);  // SceneError unless 0, 1 or 2
   std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
-  void OnEnable() override;
 
  private:
   float radius_ = 0.5f;

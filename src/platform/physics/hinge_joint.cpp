@@ -12,8 +12,8 @@
 namespace fw {
 
 void JointSpring::Describe(StructBuilder<JointSpring>& s) {
-  s.Field("spring", &JointSpring::spring)
-      .Field("damper", &JointSpring::damper)
+  s.Field("spring", &JointSpring::spring, Limits::AtLeast(0))
+      .Field("damper", &JointSpring::damper, Limits::AtLeast(0))
       .Field("targetPosition", &JointSpring::targetPosition);
 }
 

@@ -23,26 +23,19 @@ void CheckRate(const char* what, float v) { Check(std::isfinite(v) && v >= 0, wh
 }  // namespace
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass_)
-      .Field("inertiaScale", &Rigidbody::inertiaScale_)
-      .Field("drag", &Rigidbody::drag_)
-      .Field("angularDrag", &Rigidbody::angularDrag_)
-      .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_)
+  t.Field("mass", &Rigidbody::mass_, Limits::Above(0))
+      .Field("inertiaScale", &Rigidbody::inertiaScale_, Limits::Above(0))
+      .Field("drag", &Rigidbody::drag_, Limits::AtLeast(0))
+      .Field("angularDrag", &Rigidbody::angularDrag_, Limits::AtLeast(0))
+      .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_, Limits::AtLeast(0))
       .Field("constraints", &Rigidbody::constraints_);
 }
 
 Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnEnable() {
-  CheckMass(mass_);
-  if (!(inertiaScale_ > 0) || !std::isfinite(inertiaScale_))
-    throw SceneError("Rigidbody inertiaScale must be above 0");
-  CheckRate("drag", drag_);
-  CheckRate("angularDrag", angularDrag_);
-  CheckRate("maxAngularVelocity", maxAngularVelocity_);
-  gameObject().engine().physics().Add(*this);
-}
+// Scene data is checked by the field limits when read, code by the setters.
+void Rigidbody::OnEnable() { gameObject().engine().physics().Add(*this); }
 
 void Rigidbody::OnDisable() { gameObject().engine().physics().Remove(*this); }
 

@@ -15,6 +15,8 @@ namespace fw {
 
 template <class T>
 class TypeBuilder;
+template <class E>
+struct EnumMembers;
 struct PhysicsBody;
 
 enum class ForceMode {
@@ -29,6 +31,10 @@ enum class RigidbodyConstraints : int {
   FreezePositionY = 4,
   FreezePositionZ = 8,
   FreezePosition = 14,
+};
+template <>
+struct EnumMembers<RigidbodyConstraints> {
+  static constexpr int mask = static_cast<int>(RigidbodyConstraints::FreezePosition);
 };
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
   return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));

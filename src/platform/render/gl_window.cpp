@@ -5,7 +5,15 @@
 
 #include <stdexcept>
 
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define FW_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_ASAN 1
+#endif
+#endif
+#if defined(FW_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -17,7 +25,7 @@ namespace {
 // process, made at times we do not control; once GL is up, leak checks of the
 // process stop counting allocations (address and UB checks go on).
 void IgnoreDriverAllocations() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FW_ASAN)
   static bool once = [] {
     __lsan_disable();
     return true;
@@ -31,7 +39,7 @@ std::string SdlFailure(const std::string& what) { return what + ": " + SDL_GetEr
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int width, int height,
-                                           unsigned flags) {
+                                           unsigned flags, int samples) {
   IgnoreDriverAllocations();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(SdlFailure("cannot start SDL video"));
@@ -45,15 +53,23 @@ std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int width, 
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
   SDL_Window* window =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                        SDL_WINDOW_OPENGL | flags);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (!context && samples > 0) {
+    // No multisampled context here: the plain one, with jagged edges.
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Create(title, width, height, flags, 0);
+  }
   if (!window) {
     std::string reason = SdlFailure("cannot open a window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error(reason);
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     std::string reason = SdlFailure("cannot create an OpenGL ES 3.0 context");
     SDL_DestroyWindow(window);
@@ -64,13 +80,13 @@ std::unique_ptr<GlWindow> GlWindow::Create(const std::string& title, int width, 
 }
 
 std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, int width, int height) {
-  return Create(title, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  return Create(title, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, 4);
 }
 
 std::unique_ptr<GlWindow> GlWindow::Offscreen(int width, int height) {
   // Set explicitly: with no display and no driver set, SDL wanders through the others first.
   SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  return Create("fennwick", width, height, SDL_WINDOW_HIDDEN);
+  return Create("fennwick", width, height, SDL_WINDOW_HIDDEN, 0);  // exact pixels, no smoothing
 }
 
 GlWindow::~GlWindow() {

@@ -12,8 +12,8 @@ namespace fw {
 
 class GlWindow {
  public:
-  // A visible, resizable window. Throws std::runtime_error with SDL's reason
-  // (no display, no GL ES 3.0).
+  // A visible, resizable window, multisampled 4x where the driver offers it.
+  // Throws std::runtime_error with SDL's reason (no display, no GL ES 3.0).
   static std::unique_ptr<GlWindow> Open(const std::string& title, int width, int height);
   // A hidden window on the off-screen driver (sets SDL_VIDEODRIVER=offscreen).
   static std::unique_ptr<GlWindow> Offscreen(int width, int height);
@@ -32,7 +32,7 @@ class GlWindow {
  private:
   GlWindow(SDL_Window* window, void* context) : window_(window), context_(context) {}
   static std::unique_ptr<GlWindow> Create(const std::string& title, int width, int height,
-                                          unsigned flags);
+                                          unsigned flags, int samples);
   SDL_Window* window_;
   void* context_;  // SDL_GLContext
 };

@@ -41,12 +41,12 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
 
 void MeshRenderer::SetColor(std::string_view property, Color c) {
   CheckProperty(property);
-  color = c;
+  tint = c;
 }
 
 Color MeshRenderer::GetColor(std::string_view property) const {
   CheckProperty(property);
-  return color;
+  return tint;
 }
 
 }  // namespace fw

@@ -1,7 +1,7 @@
 // A lit, flat-shaded primitive drawn at its object's transform: box, sphere,
 // capsule, cylinder or plane, sized to match a collider without scaling the
-// object, in its material colour. The colour belongs to this instance: setting
-// it never changes the template or other instances.
+// object, in its own colour times its material's tint. The tint belongs to this
+// instance: setting it never changes the template or other instances.
 #pragma once
 
 #include <string_view>
@@ -36,11 +36,16 @@ class MeshRenderer : public Component {
   PrimitiveMesh mesh = PrimitiveMesh::Box;
   Vec3 size{1, 1, 1};
   Vec3 center{0, 0, 0};          // local offset of the shape
-  Color color = Color::white();  // the material's "_Color"
+  Color color = Color::white();  // the shape's own colour
+  Color tint = Color::white();   // the material's "_Color", multiplied in; white is none
 
-  // Material colour by property name; the only property is "_Color" (others are a SceneError).
+  // The material's tint by property name; the only property is "_Color" (others are a SceneError).
   void SetColor(std::string_view property, Color c);
   Color GetColor(std::string_view property) const;
+  // What is drawn: the own colour times the tint.
+  Color drawnColor() const {
+    return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+  }
 };
 
 }  // namespace fw

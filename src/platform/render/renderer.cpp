@@ -7,17 +7,22 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/render/camera_shake.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/meshes.h"
 #include "platform/render/palette.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/post_process_volume.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky.h"
@@ -85,13 +90,20 @@ Mat4 WorldMatrix(const Transform& t) {
   return t.parent() ? WorldMatrix(*t.parent()) * LocalMatrix(t) : LocalMatrix(t);
 }
 
+// Where the picture is drawn from: the camera's position, moved by its shake.
+Vec3 EyeOf(const Camera& cam) {
+  const Transform& t = cam.transform();
+  auto* shake = cam.GetComponent<CameraShake>();
+  Vec2 o = shake ? shake->offset() : Vec2{};
+  return t.position() + t.right() * o.x + t.up() * o.y;
+}
+
 // The camera's view: its local frame turned half a turn about Y, so that its
 // forward (+Z) becomes GL's -Z and its right (-X) GL's +X.
 Mat4 ViewProjection(const Camera& cam) {
   Mat4 flip = Scaling({-1, 1, -1});
-  Mat4 view = flip * Rotation(cam.transform().rotation().inverse()) *
-              Translation(-cam.transform().position());
-  float f = 1 / std::tan(cam.fieldOfView * mathf::kDeg2Rad / 2);
+  Mat4 view = flip * Rotation(cam.transform().rotation().inverse()) * Translation(-EyeOf(cam));
+  float f = 1 / cam.TanHalfFov();
   float n = cam.nearClipPlane, fa = cam.farClipPlane;
   Mat4 p;
   p.at(0, 0) = f / cam.aspect();
@@ -292,6 +304,7 @@ struct Renderer::Impl {
   void DrawWorld(Engine& engine, const Camera& cam);
   void DrawSprite(const SpriteRenderer& s, const Mat4& viewProj);
   void DrawTextMesh(const TextMesh& t, const Mat4& viewProj);
+  void DrawParticles(const ParticleEmitter& e, const Mat4& viewProj, Quat facing);
   void DrawControls(Engine& engine);
   void DrawImage(const Image& img, const ControlBox& box, const Mat4& ortho);
   void DrawShape(GLuint tex, ScreenRect r, Color color, float radius, FillMethod fill, float amount,
@@ -405,7 +418,7 @@ Mat4 Renderer::Impl::ShapeMatrix(const MeshRenderer& r, float grow) const {
 void Renderer::Impl::DrawMesh(const MeshRenderer& r) {
   const GpuMesh& m = MeshFor(r);
   mesh.Set("uModel", ShapeMatrix(r));
-  mesh.Set("uColor", r.color);
+  mesh.Set("uColor", r.drawnColor());
   mesh.Set("uLit", 1.0f);
   glBindVertexArray(m.vao);
   glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -419,7 +432,7 @@ void Renderer::Impl::DrawOutline(const MeshRenderer& r) {
   const GpuMesh& m = r.mesh == PrimitiveMesh::Capsule ? Capsule(r.size.x / 2 + w, r.size.y + 2 * w)
                                                       : unitMeshes[r.mesh];
   mesh.Set("uModel", ShapeMatrix(r, w));
-  mesh.Set("uColor", Shade(r.color, palette::kOutlineShade));
+  mesh.Set("uColor", Shade(r.drawnColor(), palette::kOutlineShade));
   mesh.Set("uLit", 0.0f);
   glBindVertexArray(m.vao);
   glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -453,7 +466,7 @@ void Renderer::Impl::DrawSky(Engine& engine) {
 void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   Mat4 viewProj = ViewProjection(cam);
   const Transform& ct = cam.transform();
-  Vec3 eye = ct.position();
+  Vec3 eye = EyeOf(cam);
   // The key light comes from above, behind and a little left of the camera, so
   // the faces toward the viewer are bright and each side shows its own shade.
   Vec3 toLight = (ct.up() * 0.6f - ct.forward() * 0.7f - ct.right() * 0.3f).normalized();
@@ -473,11 +486,12 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
   for (Component* c : engine.liveComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-      if (r->color.a < 1)
+      if (r->drawnColor().a < 1)
         later.push_back({Distance(eye, r->transform().position()), c});
       else
         solid.push_back(r);
-    } else if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c)) {
+    } else if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c) ||
+               dynamic_cast<ParticleEmitter*>(c)) {
       later.push_back({Distance(eye, c->transform().position()), c});
     }
   }
@@ -497,6 +511,8 @@ void Renderer::Impl::DrawWorld(Engine& engine, const Camera& cam) {
       DrawMesh(*r);
     } else if (auto* s = dynamic_cast<SpriteRenderer*>(t.c)) {
       DrawSprite(*s, viewProj);
+    } else if (auto* e = dynamic_cast<ParticleEmitter*>(t.c)) {
+      DrawParticles(*e, viewProj, ct.rotation());
     } else {
       DrawTextMesh(*static_cast<TextMesh*>(t.c), viewProj);
     }
@@ -521,6 +537,27 @@ void Renderer::Impl::DrawSprite(const SpriteRenderer& s, const Mat4& viewProj) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureOf(s.sprite));
   DrawQuads(v);
+}
+
+// Each live particle a disc facing the camera (turned as the camera is).
+void Renderer::Impl::DrawParticles(const ParticleEmitter& e, const Mat4& viewProj, Quat facing) {
+  shape.Use();
+  shape.Set("uRadialFill", 2.0f);
+  shape.Set("uTint", tint);
+  shape.Set("uTex", 0);
+  shape.Set("uHalfSize", Vec2{0.5f, 0.5f});
+  shape.Set("uRadius", 0.5f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white);
+  std::vector<QuadVertex>& v = Quads();
+  AddRect(v, 0.5f, -0.5f, -0.5f, 0.5f, 0, 1, 1, 0, {-0.5f, -0.5f}, {0.5f, 0.5f});
+  for (const ParticleEmitter::Particle& p : e.particles()) {
+    if (!p.alive) continue;
+    float d = e.SizeOf(p);
+    shape.Set("uMvp", viewProj * Translation(p.position) * Rotation(facing) * Scaling({d, d, 1}));
+    shape.Set("uColor", e.ColorOf(p));
+    DrawQuads(v);
+  }
 }
 
 void Renderer::Impl::DrawTextMesh(const TextMesh& t, const Mat4& viewProj) {
@@ -641,9 +678,26 @@ PixelImage Renderer::ReadPixels() const {
 }
 
 void WritePng(const PixelImage& image, const std::filesystem::path& file) {
-  if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
-                      image.width * 4))
-    throw std::runtime_error("cannot write screenshot " + file.string());
+  // Encoded in memory and written here: stb's own file writer does not check
+  // its writes, so a full disk would leave a broken file unreported.
+  std::vector<unsigned char> png;
+  auto append = [](void* out, void* bytes, int n) {
+    auto* p = static_cast<unsigned char*>(bytes);
+    static_cast<std::vector<unsigned char>*>(out)->insert(
+        static_cast<std::vector<unsigned char>*>(out)->end(), p, p + n);
+  };
+  bool ok = stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                   image.width * 4) != 0;
+  std::FILE* out = ok ? std::fopen(file.c_str(), "wb") : nullptr;
+  int error = errno;
+  if (out) {
+    ok = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    ok = std::fclose(out) == 0 && ok;
+    error = errno;
+  }
+  if (!out || !ok)
+    throw std::runtime_error("cannot write screenshot " + file.string() + ": " +
+                             std::strerror(error));
 }
 
 }  // namespace fw

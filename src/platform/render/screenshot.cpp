@@ -24,7 +24,14 @@ bool Screenshots::Due(double realSeconds) const {
 void Screenshots::Take(const Renderer& renderer, double realSeconds) {
   if (!Due(realSeconds)) return;
   PixelImage image = renderer.ReadPixels();
-  for (; Due(realSeconds); ++next_) WritePng(image, requests_[next_].file);
+  for (; Due(realSeconds); ++next_) {
+    try {
+      WritePng(image, requests_[next_].file);
+    } catch (const std::exception& e) {
+      Log::EngineError(e.what());
+      failed_ = true;
+    }
+  }
 }
 
 std::vector<ScreenshotRequest> Screenshots::Missed() const {

@@ -25,14 +25,17 @@ class Screenshots {
   // Some request is due at `realSeconds`.
   bool Due(double realSeconds) const;
   // Writes every request due at `realSeconds` from the current framebuffer
-  // (already drawn). Throws std::runtime_error naming a file that cannot be written.
+  // (already drawn). A file that cannot be written is one engine error, and
+  // `failed()` turns true: the run goes on and ends with exit status 1.
   void Take(const Renderer& renderer, double realSeconds);
+  bool failed() const { return failed_; }
   // Requests never reached; the runner reports them at the end of a run.
   std::vector<ScreenshotRequest> Missed() const;
 
  private:
   std::vector<ScreenshotRequest> requests_;
   size_t next_ = 0;
+  bool failed_ = false;
 };
 
 // Headless screenshots: an off-screen GL context and renderer, made only when
@@ -47,6 +50,7 @@ class HeadlessScreenshots {
   void AfterFrame(Engine& engine, double realSeconds);
   // Writes one line to stderr for each request the run never reached.
   void ReportMissed() const;
+  bool failed() const { return shots_.failed(); }
 
  private:
   Screenshots shots_;

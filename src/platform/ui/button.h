@@ -1,8 +1,9 @@
 // A screen button: a click (a pointer down and then up on this control) calls
 // the operations bound to it in the scene, in order, while it is interactable.
-// Bindings name a component and one of its declared operations without
-// arguments: {"target": {"ref": "Path/To/Object:Type"}, "method": "Reload"},
-// checked when the scene loads. Main thread.
+// Bindings name a component and one of its declared operations:
+// {"target": {"ref": "Path/To/Object:Type"}, "method": "Reload"}, with
+// "argument": VALUE when the operation takes one (an int, float, string or
+// bool, checked against the operation's parameter when the scene loads). Main thread.
 #pragma once
 
 #include <vector>
@@ -16,12 +17,19 @@ namespace fw {
 struct ButtonCall {
   Handle<Component> target;
   const OperationInfo* operation = nullptr;  // lives in the component registry
+  OperationArgument argument;
 };
 
 template <>
 struct FieldTraits<ButtonCall> {
   static void Read(const Json& v, ButtonCall& out, const LoadContext& ctx);
   static Json Show(const ButtonCall& call);
+};
+// A list of bindings: an error names the binding's index, "Button.onClick[1]".
+template <>
+struct FieldTraits<std::vector<ButtonCall>> {
+  static void Read(const Json& v, std::vector<ButtonCall>& out, const LoadContext& ctx);
+  static Json Show(const std::vector<ButtonCall>& calls);
 };
 
 class Button : public Component {

@@ -10,7 +10,7 @@
 namespace fw {
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-  t.Field("referenceResolution", &Canvas::referenceResolution)
+  t.Field("referenceResolution", &Canvas::referenceResolution, Limits::Above(0))
       .Field("sortingOrder", &Canvas::sortingOrder);
 }
 

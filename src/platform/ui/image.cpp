@@ -25,8 +25,8 @@ void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("sprite", &Image::sprite)
       .Field("color", &Image::color)
       .Field("fillMethod", &Image::fillMethod)
-      .Field("fillAmount", &Image::fillAmount)
-      .Field("cornerRadius", &Image::cornerRadius)
+      .Field("fillAmount", &Image::fillAmount, Limits::Between(0, 1))
+      .Field("cornerRadius", &Image::cornerRadius, Limits::AtLeast(0))
       .Field("shadow", &Image::shadow)
       .Field("raycastTarget", &Image::raycastTarget);
 }

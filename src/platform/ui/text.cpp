@@ -5,7 +5,7 @@ namespace fw {
 
 void Text::Describe(TypeBuilder<Text>& t) {
   t.Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
+      .Field("fontSize", &Text::fontSize, Limits::Above(0))
       .Field("color", &Text::color)
       .Field("font", &Text::font)
       .Field("bold", &Text::bold)

@@ -29,8 +29,10 @@ class LocalAnalyticsTest : public ::testing::Test {
   void WriteFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
   }
-  fw::AnalyticsSdk& Start(std::filesystem::path remoteConfig = {}) {
+  fw::AnalyticsSdk& Start(std::filesystem::path remoteConfig = {},
+                          std::vector<std::string> knownKeys = {}) {
     fw::EngineConfig config;
+    config.remoteConfigKeys = std::move(knownKeys);
     config.assets = dir_.path() / "assets";
     config.dataDir = dir_.path() / "data";
     config.tracePath = dir_.path() / "trace.jsonl";
@@ -93,6 +95,11 @@ TEST_F(LocalAnalyticsTest, ABrokenFileIsOneErrorAndNoValues) {
       {R"({"INTER_ADS": true})", "INTER_ADS: expected a string or a number, not true"},
       {R"(["INTER_ADS", 5])", "expected an object of remote values"},
       {R"({"INTER_ADS": 5)", "parse error at line 1"},
+      // Once a library exception that cut the start-up of the callers short.
+      {R"({"INTER_ADS": 1e999})", "number overflow"},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+       "nests deeper than 128 levels"},
   };
   for (auto [text, error] : cases) {
     SCOPED_TRACE(text);
@@ -107,6 +114,20 @@ TEST_F(LocalAnalyticsTest, ABrokenFileIsOneErrorAndNoValues) {
     EXPECT_THAT(traced, HasSubstr("remote-config.json"));
     EXPECT_THAT(traced, HasSubstr(error));
   }
+}
+
+// A misspelt key would silently leave its setting at the default: a warning
+// names it (the value is still there for whoever asks).
+TEST_F(LocalAnalyticsTest, AnUnknownKeyIsAWarning) {
+  WriteFile(dir_.path() / "data/remote-config.json", R"({"INTER_ADS": 40, "INTER_AD": 50})");
+  fw::AnalyticsSdk& sdk = Start({}, {"INTER_ADS", "FORCE_ADS"});
+  engine_->RunFrame(1 / 60.0);
+  EXPECT_EQ(gUpdates, 1);
+  EXPECT_EQ(sdk.GetRemoteConfigValue("INTER_ADS", "30"), "40");
+  std::string traced = Traced();
+  EXPECT_THAT(traced, HasSubstr(R"("level":"warning")"));
+  EXPECT_THAT(traced, HasSubstr(R"(unknown remote configuration key \"INTER_AD\")"));
+  EXPECT_EQ(traced.find(R"(key \"INTER_ADS\")"), std::string::npos) << traced;
 }
 
 }  // namespace
