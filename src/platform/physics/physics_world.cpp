@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/game_object.h"
 #include "platform/physics/bullet_body.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics.h"
@@ -19,6 +20,9 @@
 namespace fw {
 
 namespace {
+
+// While the program starts, so that every Bullet block comes from one allocator.
+[[maybe_unused]] const bool gBulletMemory = InstallBulletMemory();
 
 // Collision groups. Dynamic bodies meet everything; static colliders meet
 // dynamic bodies and moving triggers; a static trigger meets dynamic bodies
@@ -95,6 +99,19 @@ btScalar TurningInertia(const btRigidBody& body, const btVector3& pivot, const b
   btScalar inv = (body.getInvInertiaTensorWorld() * axis).length();
   return r2 / body.getInvMass() + (inv > 0 ? 1 / inv : SIMD_INFINITY);
 }
+
+// Bullet's solver with its per-step contact arrays reserved, so that a step
+// with more contacts than any before it does not grow them in play.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  ReservedSolver() {
+    constexpr int kContacts = 1024;
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+  }
+};
 
 struct ClosestRay : btCollisionWorld::RayResultCallback {
   int child = -1;
@@ -253,7 +270,7 @@ void BulletWorld::CreateWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<ReservedSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), config_.get());
   ApplySettings();
