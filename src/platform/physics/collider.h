@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics/physics_id.h"
 
 class btCollisionShape;
 
@@ -17,7 +18,6 @@ namespace fw {
 template <class T>
 class TypeBuilder;
 class Rigidbody;
-struct PhysicsBody;
 
 // What a contact-begin notice tells the receiving collider's components about
 // the other side.
@@ -40,10 +40,10 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger);
   // The body this collider moves with (solid or trigger), or nullptr.
-  Rigidbody* attachedRigidbody() const { return attached_; }
+  Rigidbody* attachedRigidbody() const;
+  // Its record in the physics world while enabled; invalid otherwise.
+  PhysicsId physicsId() const { return id_; }
 
-  Collider();
-  ~Collider() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -54,18 +54,9 @@ class Collider : public Component {
   void Changed();  // a shape field changed: rebuild what it belongs to
 
  private:
-  friend class BulletWorld;
-
   Vec3 center_;
   bool isTrigger_ = false;
-
-  bool registered_ = false;
-  bool placed_ = false;  // built into the world (own body or a body's shape)
-  uint32_t serial_ = 0;  // registration order: stable pair keys and tie-breaks
-  Rigidbody* attached_ = nullptr;
-  std::unique_ptr<PhysicsBody> ownBody_;  // its own static or trigger collision object
-  int childIndex_ = -1;                   // index in the attached body's compound shape
-  Vec3 builtScale_;                       // the world scale its shape was made at
+  PhysicsId id_;
 };
 
 class BoxCollider : public Collider {

@@ -52,17 +52,12 @@ class PhysicsWorld {
   // queries do it themselves; bodies do it when game code reads them).
   void Sync();
 
-  // Used by the physics components (OnEnable / OnDisable and their setters).
-  void Add(Rigidbody& body);
-  void Remove(Rigidbody& body);
-  void Add(Collider& collider);
-  void Remove(Collider& collider);
-  void ColliderChanged(Collider& collider);  // shape, centre or trigger flag changed
-  void Add(HingeJoint& joint);
-  void Remove(HingeJoint& joint);
-  void JointChanged(HingeJoint& joint);  // anchor, axis or connected body changed
+  // The settings component enabled last holds (PhysicsSettings calls these).
   void Add(PhysicsSettings& settings);
   void Remove(PhysicsSettings& settings);
+
+  // For the physics components: registration, and the records their handles name.
+  BulletWorld& bullet() { return *impl_; }
 
  private:
   std::unique_ptr<BulletWorld> impl_;
