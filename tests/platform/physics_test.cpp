@@ -218,6 +218,53 @@ TEST_F(PhysicsTest, ContactBeginsOncePerTouchAndAgainAfterABounce) {
   EXPECT_EQ(onGround->collisions.size(), 2u);
 }
 
+TEST_F(PhysicsTest, ContactBeginsWithinAMillimetreAndLastsUntilACentimetreApart) {
+  NoGravity();
+  Ground();
+  fw::GameObject& ball = Ball("Ball", {0, 1, 0}, 0.5f, 1);
+  NoticeRecorder* onBall = Record(ball);
+  struct Row {
+    float gap;   // metres between the ball and the ground, held for one step
+    int begins;  // contact begins so far
+  };
+  const Row rows[] = {
+      {0.005f, 0},   // near, but never touched: no begin
+      {0.0005f, 1},  // within 1 mm: begins
+      {0.005f, 1},   // drifts out to 5 mm: still the same touch
+      {0.0095f, 1},  // just inside 1 cm: still touching
+      {0.0005f, 1},  // back in: no second begin
+      {0.015f, 1},   // beyond 1 cm: the touch ends
+      {0.005f, 1},   // near again: not yet a touch
+      {0.0005f, 2},  // within 1 mm: a new begin
+  };
+  for (const Row& r : rows) {
+    ball.transform().SetPosition({0, 0.5f + r.gap, 0});
+    Rb(ball).SetVelocity({});
+    Steps(1);
+    SCOPED_TRACE(r.gap);
+    EXPECT_EQ(static_cast<int>(onBall->collisions.size()), r.begins);
+  }
+}
+
+TEST_F(PhysicsTest, SpringCapUsesTheStepTheWorldIsSteppedWith) {
+  // The arm's reduced inertia about its hinge: m r² + m (lx² + ly²) / 12.
+  constexpr float kInertia = 0.25f + (1 + 0.01f) / 12;
+  constexpr float kStep = 0.005f;
+  auto angleAfter = [&](float spring) {
+    SetUp();
+    NoGravity();
+    fw::HingeJoint& j = Arm("Arm", {spring, 0, 30});
+    Rb(j.gameObject()).SetMaxAngularVelocity(1000);
+    for (int i = 0; i < 4; ++i) E().physics().Step(kStep);
+    return j.angle();
+  };
+  float capped = angleAfter(1e7f);
+  float belowCap = angleAfter(0.98f * 0.25f * kInertia / (kStep * kStep));
+  float atFixedStepCap = angleAfter(0.25f * kInertia / (0.02f * 0.02f));
+  EXPECT_NEAR(capped, belowCap, 1);
+  EXPECT_GT(std::fabs(capped - atFixedStepCap), 10);
+}
+
 TEST_F(PhysicsTest, ChildColliderJoinsTheBodyAndReportsAsItself) {
   Ground();
   fw::GameObject& chest = Box("Chest", {0, 1, 0}, {0.3f, 0.4f, 0.18f}, 0.5f);
