@@ -1,5 +1,6 @@
 // Internal to the physics layer: the Bullet objects behind the components, and
 // conversions between our math types and Bullet's. Game code never includes it.
+// Main thread only.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>

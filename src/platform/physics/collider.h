@@ -3,6 +3,7 @@
 // compound body); with none above it, it is static. A trigger is a volume of
 // its own that follows its transform and reports overlaps, never pushes.
 // Sizes are in the object's local units (its world scale applies when built).
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,10 @@ class TypeBuilder;
 class Rigidbody;
 
 // What a contact-begin notice tells the receiving collider's components about
-// the other side.
+// the other side, as it was at the step. It lives for the OnCollisionEnter call
+// only; its pointers stay valid until their object is removed (at once by an
+// immediate destroy, else at the end of the frame it was destroyed in): keep a
+// Handle to use one later.
 struct Collision {
   Collider* collider = nullptr;      // the other collider
   GameObject* gameObject = nullptr;  // its object

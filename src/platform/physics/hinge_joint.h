@@ -7,7 +7,7 @@
 // N·m/rad and N·m·s/rad; before each step the stiffness is capped for
 // stability at 0.25 * m_eff / dt² (m_eff: the two bodies' reduced inertia
 // about the axis, dt: the step the world is stepped by), while spring() reads
-// back the value written.
+// back the value written. Main thread only.
 #pragma once
 
 #include "platform/component.h"

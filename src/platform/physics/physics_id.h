@@ -1,5 +1,6 @@
 // A physics component's handle on its record in the physics world: an index
 // and a generation, so that a handle outliving its record finds nothing.
+// Plain data; the records it names are the main thread's.
 #pragma once
 
 #include <cstdint>
