@@ -261,17 +261,22 @@ void BulletWorld::ApplySpring(JointRecord& j, float dt) {
   c.enableSpring(5, owner.useSpring());
   if (!owner.useSpring()) return;
   const JointSpring& spring = owner.spring();
-  c.calculateTransforms();
-  const btTransform& fa = c.getCalculatedTransformA();
-  const btTransform& fb = c.getCalculatedTransformB();
+  // The hinge frames and angle as the constraint computes them, without the
+  // rest of its per-step set-up (Bullet does that again inside the step).
+  const btRigidBody& bodyA = c.getRigidBodyA();
+  const btRigidBody& bodyB = c.getRigidBodyB();
+  btTransform fa = bodyA.getCenterOfMassTransform() * c.getFrameOffsetA();
+  btTransform fb = bodyB.getCenterOfMassTransform() * c.getFrameOffsetB();
+  btVector3 euler;
+  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(fa.getBasis().inverse() * fb.getBasis(), euler);
   btVector3 axis = fb.getBasis().getColumn(2);
-  btScalar ta = TurningInertia(c.getRigidBodyA(), fa.getOrigin(), axis);
-  btScalar tb = TurningInertia(c.getRigidBodyB(), fb.getOrigin(), axis);
+  btScalar ta = TurningInertia(bodyA, fa.getOrigin(), axis);
+  btScalar tb = TurningInertia(bodyB, fb.getOrigin(), axis);
   btScalar effective = ta == SIMD_INFINITY ? tb : (tb == SIMD_INFINITY ? ta : ta * tb / (ta + tb));
   btScalar cap = kSpringCapShare * effective / (dt * dt);
   btScalar k = std::clamp<btScalar>(spring.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
-  btScalar current = c.getAngle(2);
+  btScalar current = euler[2];
   btScalar target = -spring.targetPosition * mathf::kDeg2Rad;
   target += kTwoPi * std::round((current - target) / kTwoPi);
   c.setStiffness(5, k, false);
