@@ -115,34 +115,36 @@ void BulletWorld::CollectNotices() {
 
 void BulletWorld::DispatchNotices() {
   // Colliders a callback destroyed, disabled or moved out are skipped.
-  auto live = [&](const Notice& n, Collider*& self, Collider*& other) {
-    self = n.self.get();
-    other = n.other.get();
-    return self && other && colliderRecords_.Find(self->physicsId()) &&
-           colliderRecords_.Find(other->physicsId());
+  // Callbacks may build bodies (and so grow these lists' room): each notice is
+  // copied out by index, never read through a reference into the list.
+  auto each = [&](const std::vector<Notice>& list, auto deliver) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      Notice n = list[i];
+      Collider* self = n.self.get();
+      Collider* other = n.other.get();
+      if (self && other && colliderRecords_.Find(self->physicsId()) &&
+          colliderRecords_.Find(other->physicsId()))
+        deliver(n, *self, *other);
+    }
   };
-  Collider *self, *other;
-  for (const Notice& n : begins_) {
-    if (!live(n, self, other)) continue;
-    Collision col{.collider = other,
-                  .gameObject = &other->gameObject(),
-                  .rigidbody = other->attachedRigidbody(),
+  each(begins_, [&](const Notice& n, Collider& self, Collider& other) {
+    Collision col{.collider = &other,
+                  .gameObject = &other.gameObject(),
+                  .rigidbody = other.attachedRigidbody(),
                   .point = n.point,
                   .normal = n.normal,
                   .relativeVelocity = n.relativeVelocity};
-    engine_.SendToComponents(self->gameObject(), "OnCollisionEnter",
+    engine_.SendToComponents(self.gameObject(), "OnCollisionEnter",
                              [&](Component& c) { c.OnCollisionEnter(col); });
-  }
-  for (const Notice& n : enters_) {
-    if (!live(n, self, other)) continue;
-    engine_.SendToComponents(self->gameObject(), "OnTriggerEnter",
-                             [&](Component& c) { c.OnTriggerEnter(*other); });
-  }
-  for (const Notice& n : stays_) {
-    if (!live(n, self, other)) continue;
-    engine_.SendToComponents(self->gameObject(), "OnTriggerStay",
-                             [&](Component& c) { c.OnTriggerStay(*other); });
-  }
+  });
+  each(enters_, [&](const Notice&, Collider& self, Collider& other) {
+    engine_.SendToComponents(self.gameObject(), "OnTriggerEnter",
+                             [&](Component& c) { c.OnTriggerEnter(other); });
+  });
+  each(stays_, [&](const Notice&, Collider& self, Collider& other) {
+    engine_.SendToComponents(self.gameObject(), "OnTriggerStay",
+                             [&](Component& c) { c.OnTriggerStay(other); });
+  });
   begins_.clear();
   enters_.clear();
   stays_.clear();
