@@ -30,6 +30,7 @@
 
 #include "app/input_script.h"
 #include "boot/register_components.h"
+#include "landing_probe.h"
 #include "lab_picture.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
@@ -64,6 +65,9 @@ constexpr const char* kUsage =
     "  --axes X,Y           the picture's axes among hold, tuck, length (default length,tuck)\n"
     "  --fixtures DIR       write one winning script per level to DIR/level_NN.txt\n"
     "  --list               every attempt's outcome and clean landing, not only the wins\n"
+    "  --landings           play each attempt on to 2 s after its landing and report, per\n"
+    "                       level, clean landings, how many stand, the worst sway and the\n"
+    "                       largest joint gaps\n"
     "  --quiet              no list of winning scripts\n";
 
 enum class Outcome : char { None = 0, Win = 'W', Crash = 'C', Undecided = 'U' };
@@ -91,6 +95,7 @@ struct Options {
   fs::path fixtures;
   bool list = false;
   bool quiet = false;
+  bool landings = false;
 };
 
 // ---- Command line ----
@@ -170,6 +175,8 @@ Options ParseOptions(int argc, char** argv) {
       o.list = true;
     } else if (flag == "--quiet") {
       o.quiet = true;
+    } else if (flag == "--landings") {
+      o.landings = true;
     } else if (flag == "--help") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -202,7 +209,8 @@ std::string ScriptText(double press, const Attempt& a) {
 struct Result {
   Outcome outcome = Outcome::None;
   float landing = NAN;
-  int stars = 0;  // pickups collected by the end of the attempt
+  int stars = 0;           // pickups collected by the end of the attempt
+  LandingFigures figures;  // with --landings
 };
 
 float BehindSpawn(const PlayerBF& p, const GameManager& gm) {
@@ -229,19 +237,24 @@ Result Play(const Options& o, int level, const std::string& text) {
     throw std::runtime_error("the Game scene has no \"Player\" with a PlayerBF");
   const PlayerBF& player = *figure->GetComponent<PlayerBF>();
   Result r;
+  LandingProbe probe;
   int frames = static_cast<int>(std::lround(o.seconds * 60));
   for (int frame = 1; frame <= frames; ++frame) {
     script.Play(engine, frame);
     engine.RunFrame(fw::app::FrameRealTime(frame));
     GameManager* gm = GameManager::instance->get();
     if (!gm) break;  // the scene went away without a win
+    if (o.landings) {
+      probe.Observe(player, engine.time());
+      r.figures = probe.figures();
+    }
     if (player.nailedIt && std::isnan(r.landing)) r.landing = BehindSpawn(player, *gm);
     r.stars = gm->Stars;
     if (gm->GameEndWin) r.outcome = Outcome::Win;
     if (gm->GameEnd && !gm->GameEndWin) r.outcome = Outcome::Crash;
-    if (r.outcome != Outcome::None) return r;
+    if (r.outcome != Outcome::None && (!o.landings || probe.Finished())) return r;
   }
-  r.outcome = Outcome::Undecided;
+  if (r.outcome == Outcome::None) r.outcome = Outcome::Undecided;
   return r;
 }
 
@@ -457,6 +470,25 @@ void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
   }
 }
 
+void PrintLandings(int level, const std::vector<Result>& results) {
+  int clean = 0, standing = 0;
+  float sway = 0, flight = 0, impact = 0;
+  for (const Result& r : results) {
+    const LandingFigures& f = r.figures;
+    flight = std::max(flight, f.gapFlight);
+    if (!f.clean) continue;
+    ++clean;
+    impact = std::max(impact, f.gapImpact);
+    if (!f.standing) continue;
+    ++standing;
+    sway = std::max(sway, f.sway);
+  }
+  fmt::print(
+      "level {} landings: {} clean, {} standing, sway {:.1f} deg, gap flight {:.1f} cm, "
+      "impact {:.1f} cm\n",
+      level, clean, standing, sway, flight * 100, impact * 100);
+}
+
 int LevelCount(const Options& o) {
   std::ifstream in(o.assets / "scenes/Game.json");
   nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
@@ -506,6 +538,7 @@ int Run(const Options& o) {
       fmt::print(stderr, "fennwick-lab: level {}: {} attempts failed to run\n", level, t.failed);
       status = 1;
     }
+    if (o.landings) PrintLandings(level, results);
     if (!o.all && !o.quiet) PrintDetails(g, results, o.list);
     if (!o.svg.empty()) WriteSvg(o, g, level, results);
     if (!o.fixtures.empty()) {

@@ -8,12 +8,15 @@
 
 #include "ads/base_ads_manager.h"
 #include "economy/sound_manager.h"
+#include "level/level_figure.h"
 #include "level/level_replay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics/collider.h"
 #include "platform/prefs.h"
 #include "platform/render/camera_shake.h"
 #include "platform/time.h"
+#include "player/player_bf.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ constexpr float kIntroRealSeconds = 2;  // the target zone is shown this long
 constexpr float kPressDelay = 2;        // then presses wait this much more game time
 constexpr float kWinDelay = 1;
 constexpr float kLoseDelay = 1.5f;
+// A figure that landed cleanly outside the zone is at rest once its hips moved
+// less than this in the last second.
+constexpr float kRestDistance = 0.02f;
+constexpr double kRestSeconds = 1;
 constexpr float kCrashShakeSeconds = 0.6f;
 constexpr float kBurstHeight = 1;  // the win's burst, above the target zone (m)
 
@@ -41,6 +48,8 @@ void GameManager::Describe(fw::TypeBuilder<GameManager>& t) {
       .Field("CrashText", &GameManager::CrashText)
       .Field("currentText", &GameManager::currentText)
       .Field("Tutorial", &GameManager::Tutorial)
+      .Field("PlayHUD", &GameManager::PlayHUD)
+      .Field("RestartOffer", &GameManager::RestartOffer)
       .Field("ActionButton", &GameManager::ActionButton)
       .Field("winBurst", &GameManager::winBurst)
       .Field("WinText", &GameManager::WinText)
@@ -68,7 +77,22 @@ void GameManager::Awake() {
   CurrentLevel = ClampedLevel(LevelReplay::LevelToBuild(fw::Prefs::GetInt("SelectedLevel", 0)));
   const fw::Prefab& level = Level[static_cast<size_t>(CurrentLevel)];
   if (!level) throw fw::SceneError(fmt::format("GameManager.Level[{}] is empty", CurrentLevel));
-  gameObject().engine().Instantiate(level);
+  CreateFigure(gameObject().engine().Instantiate(level));
+}
+
+// A level that names its figure is played with that figure, created as "Player";
+// the play camera follows its hips.
+void GameManager::CreateFigure(fw::GameObject& level) {
+  auto* data = level.GetComponent<LevelFigure>();
+  if (!data) return;
+  if (!data->figure) throw fw::SceneError("LevelFigure.figure is empty");
+  fw::GameObject& figure = gameObject().engine().Instantiate(data->figure);
+  figure.SetName("Player");
+  MainPlayer = &figure;
+  auto* player = figure.GetComponent<PlayerBF>();
+  if (!player) throw fw::SceneError("the level's figure has no PlayerBF");
+  vMainCam->Follow = &player->hips_rb->transform();
+  vMainCam->LookAt = &player->hips_rb->transform();
 }
 
 // After the last level the last one is played again; a stored index below 0
@@ -94,6 +118,8 @@ void GameManager::Start() {
   StartCoroutine(SwitchCamera());
   GameOverUI->SetActive(false);
   CrashText->SetActive(false);
+  if (PlayHUD) PlayHUD->SetActive(false);
+  if (RestartOffer) RestartOffer->SetActive(false);
   if (WinText) WinText->SetActive(false);
   SpawnPoint = &RequireTagged("SpawnZone");
   GameEnd = false;
@@ -108,6 +134,51 @@ void GameManager::Start() {
   }
 }
 
+void GameManager::changeCanPress() {
+  canPress = true;
+  if (PlayHUD && !GameEndWin) PlayHUD->SetActive(true);
+}
+
+void GameManager::PressCounted() {
+  if (Tutorial) Tutorial->SetActive(false);
+}
+
+// The restart offer: after a clean landing with the feet outside the zone, the
+// hips are sampled once a second until two samples lie within kRestDistance.
+void GameManager::Update() {
+  if (!RestartOffer || RestartOffer->activeSelf() || GameEnd || GameEndWin || !MainPlayer) return;
+  auto* player = MainPlayer->GetComponent<PlayerBF>();
+  if (!player || !player->nailedIt) return;
+  double now = fw::Time::time();
+  fw::Vec3 hips = player->hips_rb->position();
+  if (!restSampled_ || !FeetOutsideZone()) {
+    restSampled_ = true;
+    restPosition_ = hips;
+    restTime_ = now;
+    return;
+  }
+  if (now - restTime_ + 1e-6 < kRestSeconds) return;
+  if ((hips - restPosition_).magnitude() < kRestDistance) {
+    RestartOffer->SetActive(true);
+    return;
+  }
+  restPosition_ = hips;
+  restTime_ = now;
+}
+
+bool GameManager::FeetOutsideZone() const {
+  fw::GameObject* zone = fw::FindWithTag("LanZone");
+  auto* box = zone ? zone->GetComponent<fw::BoxCollider>() : nullptr;
+  if (!box) return true;
+  const PlayerBF& player = *MainPlayer->GetComponent<PlayerBF>();
+  fw::Vec3 half = box->size() * 0.5f;
+  for (const fw::Rigidbody* foot : {player.foot_rb_L.get(), player.foot_rb_R.get()}) {
+    fw::Vec3 p = box->transform().InverseTransformPoint(foot->position()) - box->center();
+    if (std::abs(p.x) <= half.x && std::abs(p.y) <= half.y && std::abs(p.z) <= half.z) return false;
+  }
+  return true;
+}
+
 fw::Routine GameManager::SwitchCamera() {
   canPress = false;
   co_await fw::WaitForSecondsRealtime{kIntroRealSeconds};
@@ -118,6 +189,7 @@ fw::Routine GameManager::SwitchCamera() {
 
 void GameManager::GameWin() {
   GameEndWin = true;
+  if (PlayHUD) PlayHUD->SetActive(false);
   Celebrate();
   StartCoroutine(ShowGameWin());
 }
@@ -167,6 +239,7 @@ fw::Routine GameManager::ShowGameOver() {
   fw::Log::Info("GameOVer");
   GameOverUI->SetActive(true);
   CrashText->SetActive(true);
+  if (PlayHUD) PlayHUD->SetActive(false);
   HideActionButton();
   // After the crash's sting, the lose screen's own quiet music.
   Yarrow::SoundManager& sound = *Yarrow::SoundManager::Instance();

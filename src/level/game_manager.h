@@ -1,6 +1,8 @@
 // The level play controller: the one instance of the game scene that the figure,
 // the action button and the target zone report to. It builds the chosen level,
 // runs the introduction, stores the progress of a win and shows the lose screen.
+// During play it shows a restart and a menu button, and after a clean landing
+// outside the target zone it offers a restart once the figure has come to rest.
 // Main thread.
 #pragma once
 
@@ -31,6 +33,8 @@ class GameManager : public fw::Component {
   fw::Handle<fw::GameObject> GameOverUI, CrashText;
   fw::Handle<fw::Text> currentText;  // the level number
   fw::Handle<fw::GameObject> Tutorial;
+  fw::Handle<fw::GameObject> PlayHUD;       // restart and menu buttons during play
+  fw::Handle<fw::GameObject> RestartOffer;  // after a clean landing outside the zone
   int Stars = 0;
 
   // Presentation, set in the scene: the action button (hidden once the level is
@@ -47,6 +51,7 @@ class GameManager : public fw::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
   void GameWin();   // GameEndWin, then the win sequence
   void GameOver();  // GameEnd, then the lose sequence
@@ -54,13 +59,22 @@ class GameManager : public fw::Component {
   void CollectStars() { ++Stars; }
   void Reload();
   void Menu();
-  void changeCanPress() { canPress = true; }
+  void changeCanPress();
+  // A press the action button forwarded to the figure.
+  void PressCounted();
 
  private:
   int ClampedLevel(int selected) const;
+  void CreateFigure(fw::GameObject& level);
+  bool FeetOutsideZone() const;
   fw::Routine SwitchCamera();
   fw::Routine ShowGameWin();
   fw::Routine ShowGameOver();
+
+  // The hips' position and game time at the last rest sample after a clean landing.
+  bool restSampled_ = false;
+  fw::Vec3 restPosition_;
+  double restTime_ = 0;
   void Celebrate();
   void HideActionButton();
 };

@@ -4,6 +4,7 @@
 #include "level/event_on_click_behavior.h"
 #include "level/game_manager.h"
 #include "level/game_win_scene.h"
+#include "level/level_figure.h"
 #include "level/keyboard_shortcuts.h"
 #include "level/level_manager.h"
 #include "level/level_replay.h"
@@ -25,6 +26,7 @@ void RegisterLevelComponents(fw::ComponentRegistry& r) {
   r.Add<CoinUpdate>();
   r.Add<EventOnClickBehavior>();
   r.Add<LevelManager>();
+  r.Add<LevelFigure>();
   r.Add<LevelSelect>();
   r.Add<PrefHandle>();
   r.Add<KeyboardShortcuts>();

@@ -31,6 +31,12 @@ thread_local Engine* gCurrent = nullptr;
 std::atomic<uint32_t> gNextSerial{1};
 // Headless progress of a background load: frames it takes to reach the 0.9 hold.
 constexpr int kAsyncLoadFrames = 3;
+
+// A due time counts as reached within a microsecond: a delay given as a float
+// (0.15f is a hair above 0.15) must come due on the frame whose clock reaches
+// it, not one frame later.
+constexpr double kClockTolerance = 1e-6;
+bool Reached(double now, double due) { return now + kClockTolerance >= due; }
 }  // namespace
 
 struct Engine::Slot {
@@ -56,11 +62,29 @@ struct Engine::InvokeRecord {
   std::function<void()> call;
 };
 
+namespace {
+
+enum class TransformMember { None, Position, Rotation, EulerAngles };
+
+// The transform's world position [x, y, z], rotation quaternion [x, y, z, w]
+// or Euler angles in degrees, each in [0, 360).
+Json TransformValue(const Transform& t, TransformMember member) {
+  if (member == TransformMember::Rotation) {
+    Quat q = t.rotation();
+    return Json::array({q.x, q.y, q.z, q.w});
+  }
+  Vec3 v = member == TransformMember::Position ? t.position() : t.eulerAngles();
+  return Json::array({v.x, v.y, v.z});
+}
+
+}  // namespace
+
 struct Engine::Watch {
   std::string request;
   std::string objectPath;
   std::string component;
-  const FieldInfo* field;
+  const FieldInfo* field = nullptr;
+  TransformMember transform = TransformMember::None;  // a "Transform" watch reads this
   nlohmann::ordered_json last;  // the last line written
   bool seen = false;
 };
@@ -621,7 +645,7 @@ void Engine::RunUpdates() {
 void Engine::RunInvokesAndRoutines() {
   // Delayed destructions and calls, in due order, then call order.
   for (size_t i = 0; i < delayedDestroys_.size();) {
-    if (delayedDestroys_[i].first <= gameTime_) {
+    if (Reached(gameTime_, delayedDestroys_[i].first)) {
       if (GameObject* o = Resolve(delayedDestroys_[i].second)) Destroy(*o);
       delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
     } else {
@@ -630,7 +654,7 @@ void Engine::RunInvokesAndRoutines() {
   }
   std::vector<InvokeRecord> due;
   for (size_t i = 0; i < invokes_.size();) {
-    if (invokes_[i].due <= gameTime_) {
+    if (Reached(gameTime_, invokes_[i].due)) {
       due.push_back(std::move(invokes_[i]));
       invokes_.erase(invokes_.begin() + static_cast<long>(i));
     } else {
@@ -658,10 +682,10 @@ void Engine::RunInvokesAndRoutines() {
         ready = true;
         break;
       case WaitKind::GameSeconds:
-        ready = p.waitSeconds <= 0 || gameTime_ >= r.due;
+        ready = p.waitSeconds <= 0 || Reached(gameTime_, r.due);
         break;
       case WaitKind::RealSeconds:
-        ready = p.waitSeconds <= 0 || realTime_ >= r.due;
+        ready = p.waitSeconds <= 0 || Reached(realTime_, r.due);
         break;
     }
     if (ready) ResumeRoutine(r);
@@ -806,6 +830,18 @@ void Engine::AddWatch(const std::string& request) {
   w.objectPath = request.substr(0, colon);
   w.component = request.substr(colon + 1, dot - colon - 1);
   std::string field = request.substr(dot + 1);
+  if (w.component == "Transform") {
+    using M = TransformMember;
+    w.transform = field == "position"      ? M::Position
+                  : field == "rotation"    ? M::Rotation
+                  : field == "eulerAngles" ? M::EulerAngles
+                                           : M::None;
+    if (w.transform == M::None)
+      throw DataError("--watch", w.objectPath, field,
+                      "a Transform watch reads position, rotation or eulerAngles");
+    watches_.push_back(std::move(w));
+    return;
+  }
   const TypeInfo* type = ComponentRegistry::Global().Find(w.component);
   if (!type) throw DataError("--watch", w.objectPath, w.component, "unknown component type");
   w.field = type->FindField(field);
@@ -834,9 +870,17 @@ void Engine::CheckWatches() {
     GameObject* o = Find(w.objectPath);
     bool active = o != nullptr;
     if (!o) o = findAny(w.objectPath);
-    Component* c = o ? o->GetComponentByType(w.component) : nullptr;
-    nlohmann::ordered_json line = {{"path", w.request}, {"value", c ? w.field->show(*c) : Json()}};
-    if (!c)
+    Json value;  // null while the object or component is missing
+    bool found = false;
+    if (o && w.transform != TransformMember::None) {
+      value = TransformValue(o->transform(), w.transform);
+      found = true;
+    } else if (Component* c = o ? o->GetComponentByType(w.component) : nullptr) {
+      value = w.field->show(*c);
+      found = true;
+    }
+    nlohmann::ordered_json line = {{"path", w.request}, {"value", value}};
+    if (!found)
       line["missing"] = true;
     else if (!active)
       line["active"] = false;

@@ -3,10 +3,17 @@
 
 #include "level/game_manager.h"
 
-void ButtonJump::Raise(const fw::Event<>& e) {
-  if (e.empty()) return;
+bool ButtonJump::Raise(const fw::Event<>& e) {
+  if (e.empty()) return false;
   GameManager* controller = GameManager::instance->get();
-  if (controller && controller->canPress) e.Invoke();
+  if (!controller || !controller->canPress) return false;
+  e.Invoke();
+  return true;
+}
+
+void ButtonJump::PointerWentDown() {
+  if (!Raise(*OnPointerDown)) return;
+  if (GameManager* controller = GameManager::instance->get()) controller->PressCounted();
 }
 
 // Clears the handlers so that none survives the scene.

@@ -31,7 +31,8 @@ class ButtonJump : public PointerNoticeRelay {
   void OnDestroy() override;
 
  private:
-  void PointerWentDown() override { Raise(*OnPointerDown); }
+  void PointerWentDown() override;
   void PointerWentUp() override { Raise(*OnPointerUp); }
-  static void Raise(const fw::Event<>& e);
+  // Whether the event was raised.
+  static bool Raise(const fw::Event<>& e);
 };

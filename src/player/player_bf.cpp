@@ -130,6 +130,7 @@ void PlayerBF::FixedUpdate() {
 
 void PlayerBF::ActionButtonPress() {
   if (!jumping) {
+    if (squatting && !nailedIt) OnPressIgnored->Invoke();
     if (squatting || nailedIt) return;
     Squat();
     if (!jumping) return;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigidbody.h"
@@ -32,6 +33,9 @@ class PlayerBF : public fw::Component {
   static inline fw::Shared<bool> land{false};     // a contact waits for the landing judge
   static inline fw::Shared<bool> fallen{false};   // crashed
   static inline fw::Shared<bool> canLand{false};  // landings are judged
+  // Raised when a press is consumed that the rules ignore: while squatting or
+  // before the take-off's extension step.
+  static inline fw::Shared<fw::Event<>> OnPressIgnored{};
 
   float spinSpeed = 5;  // rad/s about the figure's right-hand side while airborne
   float jumpForce = 2000;

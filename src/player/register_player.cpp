@@ -1,4 +1,5 @@
 // Registers the player figure's components.
+#include "player/action_button_look.h"
 #include "player/button_jump.h"
 #include "player/button_press.h"
 #include "player/camera_follow.h"
@@ -17,6 +18,7 @@ void RegisterPlayerComponents(fw::ComponentRegistry& r) {
   r.Add<CollisionCheck>();
   r.Add<ButtonJump>();
   r.Add<ButtonPress>();
+  r.Add<ActionButtonLook>();
   r.Add<PlayerControl>();
   r.Add<CameraFollow>();
 }

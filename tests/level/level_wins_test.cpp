@@ -1,7 +1,9 @@
-// Every level of the shipped "Game" scene can be won: its winning script from
-// the level lab (tests/fixtures/wins/level_NN.txt) replays to the win scene in
-// the fennwick binary, and holding the squat forever (the figure tips over
-// backwards) wins none of them.
+// Every level of the shipped "Game" scene can be won, the gainer figure's
+// levels among them: its winning script from the level lab
+// (tests/fixtures/wins/level_NN.txt) replays to the win scene in the fennwick
+// binary, and holding the squat forever wins none of them: the squatting
+// figure rocks back on its heels, its thighs reaching over the zone's near edge,
+// and only the shins and feet are what the zone looks for.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "level/level_run.h"
 
@@ -38,17 +41,21 @@ std::string ReadFixture(int level) {
 TEST(LevelWinsTest, EveryLevelHasAWinningScriptThatWins) {
   int levels = LevelCount();
   ASSERT_GE(levels, 12);
+  int gainerLevels = 0;
   for (int level = 0; level < levels; ++level) {
     SCOPED_TRACE(fmt::format("level {}", level));
     std::string script = ReadFixture(level);
     ASSERT_FALSE(script.empty()) << "no fixture for the level";
-    LevelRun run(level, script, 16);
+    LevelRun run(level, script, 16, {"--watch", "Player:Flips.gainer"});
     EXPECT_EQ(run.status(), 0);
     EXPECT_TRUE(run.Won());
+    std::vector<nlohmann::json> flip = run.Lines("watch", "path", "Player:Flips.gainer");
+    gainerLevels += !flip.empty() && flip[0]["value"] == true;
     EXPECT_EQ(run.Logs("Land In read Zone").size(), 2u);
     ASSERT_EQ(run.Prefs("Level").size(), 1u);
     EXPECT_EQ(run.Prefs("Level")[0]["value"], level + 1);
   }
+  EXPECT_GE(gainerLevels, 2) << "levels played, and won, by the gainer figure";
 }
 
 TEST(LevelWinsTest, HoldingTheSquatWinsNoLevel) {

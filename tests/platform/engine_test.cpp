@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,7 +14,9 @@
 #include "platform/fields.h"
 #include "platform/shared.h"
 #include "platform/time.h"
+#include "platform/trace.h"
 #include "test_support/temp_dir.h"
+#include "test_support/trace_reader.h"
 
 namespace {
 
@@ -330,6 +333,63 @@ TEST_F(EngineTest, RoutinesAndDelayedCallsRunOnTheirClocks) {
   std::vector<std::pair<std::string, int>> want = {
       {"first", 1}, {"next", 2}, {"real", 31}, {"invoke", 54}, {"game", 69}};
   EXPECT_EQ(w->log, want);
+}
+
+// 0.15f is a hair above nine frames of 1/60 s: every delay comes due on the
+// frame whose clock reaches it within a microsecond, not on the frame after.
+TEST_F(EngineTest, DelaysGivenAsFloatsComeDueOnTheirFrame) {
+  for (float delay : {0.15f, 0.1f, 0.5f}) {
+    SCOPED_TRACE(delay);
+    fw::Engine e(Config());
+    auto& doomed = e.CreateObject("Doomed");
+    auto* w = e.CreateObject("W").AddComponent<Waiter>();
+    RunTo(e, 1);
+    w->Invoke(&Waiter::Later, delay);
+    w->StartCoroutine(w->Game(delay));
+    w->StartCoroutine(w->Real(delay));
+    e.Destroy(doomed, delay);
+    int due = 1 + static_cast<int>(std::lround(delay * 60));
+    RunTo(e, due - 1);
+    EXPECT_TRUE(w->log.empty());
+    EXPECT_NE(e.Find("Doomed"), nullptr);
+    RunTo(e, due);
+    std::vector<std::pair<std::string, int>> want = {{"invoke", due}, {"game", due}, {"real", due}};
+    EXPECT_EQ(w->log, want);
+    EXPECT_EQ(e.Find("Doomed"), nullptr);
+  }
+}
+
+TEST_F(EngineTest, TransformWatchesTraceWorldPoseAsTheyChange) {
+  fw::EngineConfig c = Config();
+  c.tracePath = dir_.path() / "trace.jsonl";
+  {
+    fw::Engine e(c);
+    fw::GameObject& parent = e.CreateObject("Base");
+    fw::GameObject& child = e.CreateObject("Arm");
+    child.transform().SetParent(&parent.transform(), false);
+    parent.transform().SetPosition({1, 2, 3});
+    child.transform().SetLocalPosition({0, 1, 0});
+    parent.transform().SetRotation(fw::Quat::Euler({0, 90, 0}));
+    for (const char* member : {"position", "rotation", "eulerAngles"})
+      e.AddWatch(std::string("Base/Arm:Transform.") + member);
+    EXPECT_THROW(e.AddWatch("Base:Transform.scale"), fw::DataError);
+    RunTo(e, 2);  // traced once: nothing moved in the second frame
+    child.transform().SetLocalPosition({0, 2, 0});
+    RunTo(e, 3);  // only the position changed
+    e.trace().Flush();
+  }
+  std::vector<fw::Json> lines = fw::testing::ReadTrace(c.tracePath, "watch");
+  ASSERT_EQ(lines.size(), 4u);
+  auto near = [](const fw::Json& v, std::vector<float> want) {
+    for (size_t i = 0; i < want.size(); ++i)
+      if (std::abs(v[i].get<float>() - want[i]) > 1e-4f) return false;
+    return v.size() == want.size();
+  };
+  EXPECT_TRUE(near(lines[0]["value"], {1, 3, 3})) << lines[0];
+  EXPECT_TRUE(near(lines[1]["value"], {0, 0.70711f, 0, 0.70711f})) << lines[1];
+  EXPECT_TRUE(near(lines[2]["value"], {0, 90, 0})) << lines[2];
+  EXPECT_EQ(lines[3]["path"], "Base/Arm:Transform.position");
+  EXPECT_TRUE(near(lines[3]["value"], {1, 4, 3})) << lines[3];
 }
 
 TEST_F(EngineTest, TimeScaleZeroStopsFixedSteps) {

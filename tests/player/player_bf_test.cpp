@@ -190,7 +190,7 @@ TEST_F(FigureSequenceTest, PressWhileSquattingDoesNothingAndTheReleaseTakesOff) 
 }
 
 TEST_F(FigureSequenceTest, TakeOffChainRunsOnItsTimers) {
-  constexpr double kFrame = 1 / 60.0 + 1e-9;  // a timer runs in the first frame at or after it
+  constexpr double kClock = 1e-6;  // a timer runs on the frame whose clock reaches it
   Open("Lab");
   RunSteps(1);
   Tap();
@@ -199,8 +199,7 @@ TEST_F(FigureSequenceTest, TakeOffChainRunsOnItsTimers) {
 
   while (!player_->jumping) RunFrame();
   const double extension = engine_->time();
-  EXPECT_GE(extension - takeOff, 0.15);
-  EXPECT_LE(extension - takeOff, 0.15 + kFrame);
+  EXPECT_NEAR(extension - takeOff, 0.15, kClock);  // nine frames, not ten
   EXPECT_FALSE(player_->squatting);
   EXPECT_EQ(player_->dlr, 0);
   EXPECT_EQ(player_->fr, -45);
@@ -211,13 +210,11 @@ TEST_F(FigureSequenceTest, TakeOffChainRunsOnItsTimers) {
 
   while (player_->foot_rb_R->mass() != 1) RunFrame();
   const double pushOff = engine_->time();
-  EXPECT_GE(pushOff - extension, 0.1);
-  EXPECT_LE(pushOff - extension, 0.1 + kFrame);
+  EXPECT_NEAR(pushOff - extension, 0.1, kClock);
   EXPECT_EQ(player_->foot_rb_L->mass(), 1);
 
   while (!*PlayerBF::canLand) RunFrame();
-  EXPECT_GE(engine_->time() - pushOff, 0.5);
-  EXPECT_LE(engine_->time() - pushOff, 0.5 + kFrame);
+  EXPECT_NEAR(engine_->time() - pushOff, 0.5, kClock);
 }
 
 TEST_F(FigureSequenceTest, SecondReleaseBeforeTheExtensionTakesOffAgain) {

@@ -40,13 +40,14 @@ struct PhysicsBody {
   }
 };
 
-// Sets the mass and the inertia its shape gives (a unit inertia without colliders).
-// Without updateInertiaTensor Bullet keeps turning the body with the old inertia.
-inline void ApplyMass(btRigidBody& b, float mass) {
+// Sets the mass and the inertia its shape gives (a unit inertia without colliders),
+// times `inertiaScale`. Without updateInertiaTensor Bullet keeps turning the body
+// with the old inertia.
+inline void ApplyMass(btRigidBody& b, float mass, float inertiaScale) {
   btVector3 inertia(1, 1, 1);
   const btCollisionShape* shape = b.getCollisionShape();
   if (shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) shape->calculateLocalInertia(mass, inertia);
-  b.setMassProps(mass, inertia);
+  b.setMassProps(mass, inertia * inertiaScale);
   b.updateInertiaTensor();
 }
 

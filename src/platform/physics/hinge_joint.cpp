@@ -87,4 +87,13 @@ float HingeJoint::angle() const {
   return -c->getAngle(2) * mathf::kRad2Deg;  // Bullet turns the other way
 }
 
+float HingeJoint::anchorGap() const {
+  if (registered_ && !constraint_->constraint) gameObject().engine().physics().Sync();
+  btGeneric6DofSpring2Constraint* c = constraint_->constraint.get();
+  if (!c) return 0;
+  c->calculateTransforms();
+  return (c->getCalculatedTransformA().getOrigin() - c->getCalculatedTransformB().getOrigin())
+      .length();
+}
+
 }  // namespace fw

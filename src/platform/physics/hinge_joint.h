@@ -5,8 +5,9 @@
 // right-hand rule. The spring pulls toward its target with
 // torque = spring * (target - angle) - damper * (relative angular rate), in
 // N·m/rad and N·m·s/rad; before each step the stiffness is capped for
-// stability at 0.25 * m_eff / 0.02² (m_eff: the two bodies' reduced inertia
-// about the axis), while spring() reads back the value written.
+// stability at 0.25 * m_eff / dt² (m_eff: the two bodies' reduced inertia
+// about the axis, dt: the step the world is stepped by), while spring() reads
+// back the value written.
 #pragma once
 
 #include <memory>
@@ -63,6 +64,9 @@ class HingeJoint : public Component {
 
   // The current angle in degrees (0 while the joint is not built).
   float angle() const;
+  // How far apart the joint's anchor points on its two bodies are, in metres:
+  // 0 for a joint the solver holds together (0 while it is not built).
+  float anchorGap() const;
 
   void OnEnable() override;
   void OnDisable() override;

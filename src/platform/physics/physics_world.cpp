@@ -38,6 +38,12 @@ constexpr float kMaxRayLength = 1e18f;
 constexpr float kTouch = 1e-3f;
 constexpr float kKeep = 1e-2f;
 constexpr float kTwoPi = 6.28318530718f;
+// The spring cap k <= 0.25 * m_eff / dt², dt the step the world is stepped
+// by. Measured on the figure with the level lab at 4 substeps: a cap on the
+// substep instead (16 times stiffer) holds a landing pose a little more often but
+// tears the joints apart in flight (gaps of 12 cm at a quarter of it, 60 cm at
+// all of it) and costs clean landings.
+constexpr float kSpringCapShare = 0.25f;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -196,7 +202,7 @@ class BulletWorld {
 
   void ReserveForTouches();
   void PreStep(float dt);
-  void ApplySpring(HingeJoint& j);
+  void ApplySpring(HingeJoint& j, float step);
   void WriteBack();
   void GatherTouches();
   void CollectNotices();
@@ -545,7 +551,7 @@ void BulletWorld::BuildShape(Rigidbody& rb) {
   body.shape = std::move(next->shape);
   body.parts = std::move(next->parts);
   body.colliders = std::move(next->colliders);
-  ApplyMass(*b, rb.mass_);
+  ApplyMass(*b, rb.mass_, rb.inertiaScale_);
   world_->addRigidBody(b, kDynamicGroup, -1);
   for (Collider* c : colliders_)
     if (c->ownBody_ && c->attached_ == &rb) c->ownBody_->object->setIgnoreCollisionCheck(b, true);
@@ -561,7 +567,7 @@ void BulletWorld::CreateRigidBody(Rigidbody& rb, PhysicsBody& body) {
   b.setActivationState(DISABLE_DEACTIVATION);
   b.setUserPointer(&body);
   body.object = std::move(rigid);
-  ApplyMass(b, rb.mass_);
+  ApplyMass(b, rb.mass_, rb.inertiaScale_);
   b.setLinearFactor(ToBt(rb.Frozen(Vec3::one())));
   b.setLinearVelocity(ToBt(rb.Frozen(rb.velocity_)));
   b.setAngularVelocity(ToBt(rb.angularVelocity_));
@@ -618,11 +624,11 @@ void BulletWorld::DestroyJoint(HingeJoint& j) {
 
 void BulletWorld::Step(float dt) {
   Sync();
-  PreStep(dt);
   int n = settings_.substeps;
   float h = dt / static_cast<float>(n);
   // Exactly n substeps: Bullet counts them as int(dt / h).
   while (static_cast<int>(dt / h) < n) h = std::nextafter(h, 0.0f);
+  PreStep(dt);
   world_->stepSimulation(dt, n, h);
   WriteBack();
   GatherTouches();
@@ -641,10 +647,10 @@ void BulletWorld::PreStep(float dt) {
     rb->body_->velocityBeforeStep = FromBt(v);
   }
   for (HingeJoint* j : joints_)
-    if (j->constraint_->constraint) ApplySpring(*j);
+    if (j->constraint_->constraint) ApplySpring(*j, dt);
 }
 
-void BulletWorld::ApplySpring(HingeJoint& j) {
+void BulletWorld::ApplySpring(HingeJoint& j, float step) {
   btGeneric6DofSpring2Constraint& c = *j.constraint_->constraint;
   c.enableSpring(5, j.useSpring_);
   if (!j.useSpring_) return;
@@ -655,8 +661,7 @@ void BulletWorld::ApplySpring(HingeJoint& j) {
   btScalar ta = TurningInertia(c.getRigidBodyA(), fa.getOrigin(), axis);
   btScalar tb = TurningInertia(c.getRigidBodyB(), fb.getOrigin(), axis);
   btScalar effective = ta == SIMD_INFINITY ? tb : (tb == SIMD_INFINITY ? ta : ta * tb / (ta + tb));
-  constexpr float kStep = Engine::kFixedStep;
-  btScalar cap = 0.25f * effective / (kStep * kStep);
+  btScalar cap = kSpringCapShare * effective / (step * step);
   btScalar k = std::clamp<btScalar>(j.spring_.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
   btScalar current = c.getAngle(2);

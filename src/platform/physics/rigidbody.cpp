@@ -24,6 +24,7 @@ void CheckRate(const char* what, float v) { Check(std::isfinite(v) && v >= 0, wh
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
   t.Field("mass", &Rigidbody::mass_, Limits::Above(0))
+      .Field("inertiaScale", &Rigidbody::inertiaScale_, Limits::Above(0))
       .Field("drag", &Rigidbody::drag_, Limits::AtLeast(0))
       .Field("angularDrag", &Rigidbody::angularDrag_, Limits::AtLeast(0))
       .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_, Limits::AtLeast(0))
@@ -84,7 +85,7 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 void Rigidbody::SetMass(float kg) {
   CheckMass(kg);
   mass_ = kg;
-  if (btRigidBody* b = Built()) ApplyMass(*b, kg);
+  if (btRigidBody* b = Built()) ApplyMass(*b, kg, inertiaScale_);
 }
 
 void Rigidbody::SetDrag(float perSecond) {

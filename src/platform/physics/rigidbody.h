@@ -50,7 +50,7 @@ constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
 class Rigidbody : public Component {
   FW_COMPONENT(Rigidbody)
  public:
-  // Scene fields: mass, drag, angularDrag, maxAngularVelocity, constraints.
+  // Scene fields: mass, inertiaScale, drag, angularDrag, maxAngularVelocity, constraints.
   static void Describe(TypeBuilder<Rigidbody>& t);
 
   // World position of the body; setting it moves the transform (a teleport).
@@ -86,6 +86,7 @@ class Rigidbody : public Component {
   Vec3 Frozen(Vec3 v) const;   // v with the frozen axes zeroed
 
   float mass_ = 1;
+  float inertiaScale_ = 1;  // on the inertia the colliders give
   float drag_ = 0;
   float angularDrag_ = 0.05f;
   float maxAngularVelocity_ = 7;
