@@ -24,6 +24,5 @@ while IFS= read -r file; do
     echo "$file: in no CMakeLists.txt (add it to $(dirname "$file")/CMakeLists.txt)" >&2
     found=1
   fi
-done < <(git ls-files --cached --others --exclude-standard -- src tests bench tools fuzz |
-  grep '\.cpp$' | sort)
+done < <(find src tests bench tools fuzz -name '*.cpp' | sort)
 exit "$found"

@@ -189,7 +189,8 @@ void AnalyticsDb::Prepare() {
       "fields) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
       &insertEvent_);
   prepare("INSERT INTO sessions(id, started_game, started_wall) VALUES(?, ?, ?)", &insertSession_);
-  prepare("UPDATE sessions SET ended_game = ?, ended_wall = ? WHERE id = ?", &endSession_);
+  // Numbered as the start's: a session's id, game time and wall time.
+  prepare("UPDATE sessions SET ended_game = ?2, ended_wall = ?3 WHERE id = ?1", &endSession_);
 }
 
 void AnalyticsDb::Close() {
@@ -229,16 +230,11 @@ void AnalyticsDb::Write(const std::vector<AnalyticsRow>& rows) {
         BindText(s, 8, row.fields);
         break;
       case AnalyticsRow::Kind::SessionStart:
-        s = insertSession_;
+      case AnalyticsRow::Kind::SessionEnd:
+        s = row.kind == AnalyticsRow::Kind::SessionStart ? insertSession_ : endSession_;
         BindSession(s, 1, row.session);
         sqlite3_bind_double(s, 2, row.gameTime);
         sqlite3_bind_double(s, 3, row.wallTime);
-        break;
-      case AnalyticsRow::Kind::SessionEnd:
-        s = endSession_;
-        sqlite3_bind_double(s, 1, row.gameTime);
-        sqlite3_bind_double(s, 2, row.wallTime);
-        BindSession(s, 3, row.session);
         break;
     }
     int rc = sqlite3_step(s);
