@@ -252,7 +252,6 @@ double PlainStepSeconds() {
 
 int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  fw::bench::CountBulletAllocations();
   fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
   fw::RegisterPlatformComponents(r);
   RegisterGameComponents(r);
