@@ -34,6 +34,7 @@
 
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/frame_clock.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/prefab.h"
@@ -194,20 +195,19 @@ class Engine {
                    std::string_view message);
 
   // ---- Time (see time.h for the game-facing view) ----
-  double time() const { return gameTime_; }
-  double realTime() const { return realTime_; }
+  double time() const { return clock_.gameTime(); }
+  double realTime() const { return clock_.realTime(); }
   // Real seconds of the latest tick, the ticks of a pause included (the wall clock reads it).
   double clockTime() const { return clockTime_; }
-  float deltaTime() const { return deltaTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float deltaTime() const { return clock_.deltaTime(); }
+  float unscaledDeltaTime() const { return clock_.unscaledDeltaTime(); }
   float fixedDeltaTime() const { return kFixedStep; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s);
-  int frameCount() const { return frame_; }
+  int frameCount() const { return clock_.frame(); }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-  static constexpr float kFixedStep = 0.02f;
-  static constexpr int kMaxFixedSteps = 8;  // a frame
+  static constexpr float kFixedStep = FrameClock::kFixedStep;
 
   // ---- Used by the scene builder ----
   // A detached object is not live: finds, handles' owners and callbacks ignore it
@@ -239,7 +239,6 @@ class Engine {
   struct Watch;
   class Builder;
 
-  void AdvanceTime(double realSeconds);
   void ApplyPendingScene();
   void RunPendingStarts();
   void RunFixedSteps();
@@ -298,14 +297,9 @@ class Engine {
   std::map<std::string, Prefab, std::less<>> prefabs_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
 
-  double realTime_ = 0;
+  FrameClock clock_;
   double clockTime_ = 0;
-  double gameTime_ = 0;
-  double accumulator_ = 0;
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
   float timeScale_ = 1;
-  int frame_ = 0;
   int targetFrameRate_ = -1;
   bool paused_ = false;
   bool quitRequested_ = false;
