@@ -1,8 +1,10 @@
-// Engine configuration and start-up flags shared by the desktop and headless runners.
+// Engine configuration and start-up flags, the same for every backend.
 #include "app/engine_setup.h"
 
 #include <fmt/format.h>
+#include <stdlib.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "analytics/vexo_ga_manager.h"
@@ -22,7 +24,12 @@ void CheckClock(const Options& o) {
         o.tz, o.clock));
 }
 
-EngineConfig ConfigFrom(const Options& o, bool headless) {
+void ApplyTimeZone(const Options& options) {
+  setenv("TZ", options.tz.c_str(), 1);
+  tzset();
+}
+
+EngineConfig ConfigFrom(const Options& o) {
   EngineConfig c;
   c.assets = o.assets;
   c.dataDir = o.dataDir;
@@ -31,10 +38,9 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   // What the ad manager tunes from the remote configuration.
   c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
   c.adNetwork = o.adNetwork;
-  c.headless = headless;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;
-  // Headless runs fix the device facts; the desktop reads them from the system.
+  // Fixed device facts; a backend may put the system's in their place.
   c.deviceModel = o.deviceModel;
   c.reachability = o.reachability;
   c.clockStart = o.clock;

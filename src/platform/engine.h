@@ -46,6 +46,7 @@ class AnalyticsSdk;
 class AppInfo;
 class AudioSystem;
 class CallbackQueue;
+class Device;
 class Input;
 class PhysicsWorld;
 class PrefsStore;
@@ -60,16 +61,22 @@ struct EngineConfig {
   std::filesystem::path assets = "assets";  // scenes, templates, resources
   std::filesystem::path dataDir;            // preferences and other stored data
   std::filesystem::path tracePath;          // empty: no trace
+  // No one at the screen: adverts close themselves, and the ad network runs only
+  // when configured.
   bool headless = true;
   uint64_t seed = 1;
   int screenWidth = 720;
   int screenHeight = 1280;
-  // Device facts; headless runs fix them, the desktop reads them from the system.
   bool developmentBuild = FW_DEVELOPMENT_BUILD;
+  // The backend's device (device.h); null: these fixed facts and a virtual wall
+  // clock, so runs repeat. The facts are checked either way.
+  std::shared_ptr<const Device> device;
   std::string deviceModel = "Desktop";
   std::string reachability = "wifi";               // wifi | cellular | none
   std::string clockStart = "2026-01-01T12:00:00";  // the virtual wall clock at real time 0
-  bool echoLog = false;                            // mirror log lines to stdout/stderr
+  // SDL's audio driver, unless SDL_AUDIODRIVER names one; empty: the system's.
+  std::string audioDriver = "dummy";
+  bool echoLog = false;  // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
   // The remote configuration keys the game reads: any other key in the file is

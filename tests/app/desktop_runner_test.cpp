@@ -1,13 +1,13 @@
 // The desktop runner with no display: one clear message that suggests
 // --headless, and nothing started.
-#include "app/desktop_runner.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
 #include <string>
 
+#include "app/run_loop.h"
+#include "app/sdl_backend.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -38,7 +38,8 @@ TEST(DesktopRunnerTest, WithNoDisplayItSaysSoAndSuggestsHeadless) {
   o.assets = FW_SOURCE_ASSETS;
   o.dataDir = dir.path();
   ::testing::internal::CaptureStderr();
-  int status = fw::app::RunDesktop(o, {});
+  fw::app::SdlBackend desktop(o);
+  int status = fw::app::Run(o, desktop);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
@@ -58,7 +59,8 @@ TEST(DesktopRunnerTest, AMissingFontIsNamedWithoutBlamingTheDisplay) {
   o.assets = dir.path() / "assets";
   o.dataDir = dir.path() / "data";
   ::testing::internal::CaptureStderr();
-  int status = fw::app::RunDesktop(o, {});
+  fw::app::SdlBackend desktop(o);
+  int status = fw::app::Run(o, desktop);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_NE(err.find("DejaVuSans-Bold.ttf"), std::string::npos) << err;

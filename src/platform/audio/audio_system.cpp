@@ -64,9 +64,10 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::OpenDevice() {
   // A hint at normal priority: an SDL_AUDIODRIVER in the environment still wins
   // (the disk driver records a headless run).
-  if (engine_.config().headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  const std::string& driver = engine_.config().audioDriver;
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
   bool ok = TryOpen();
-  if (engine_.config().headless) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) {
     Log::Warning(fmt::format("No audio device ({}); sound stays silent", SDL_GetError()));
     ok = TryOpenDummy();

@@ -3,11 +3,11 @@
 //
 // What plays, at which volume, paused or muted, is decided by the sources on
 // the engine's clocks; SDL2_mixer only renders it on its own thread, so nothing
-// the game sees depends on the device. The device opens on the first clip load:
-// SDL's dummy driver in headless runs (unless SDL_AUDIODRIVER names another), the
-// system's otherwise. A device that cannot be opened is one warning; the dummy
-// driver then takes its place, and if even that fails the clips load silent.
-// The audio layer initialises SDL's audio subsystem itself.
+// the game sees depends on the device. The device opens on the first clip load,
+// on the configured driver (unless SDL_AUDIODRIVER names another): the dummy
+// one in headless runs, the system's on the desktop. A device that cannot be opened is one warning;
+// the dummy driver then takes its place, and if even that fails the clips load silent. The audio
+// layer initialises SDL's audio subsystem itself.
 #pragma once
 
 #include <cstdint>
