@@ -565,6 +565,7 @@ void Engine::RunFrame(double realSeconds) {
   if (paused_ || quitDone_) return;
   gCurrent = this;
   clock_.BeginFrame(realSeconds, timeScale_);
+  audio_->Tick();
   ApplyPendingScene();
   RunPendingStarts();
   input_->Deliver();
