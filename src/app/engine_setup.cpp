@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/vexo_ga_manager.h"
+#include "boot/game_init.h"
+#include "platform/analytics/analytics_prestart.h"
 #include "platform/app_info.h"
 #include "platform/errors.h"
 #include "platform/java_bridge.h"
@@ -63,8 +65,8 @@ bool HoldsComponent(const nlohmann::json& objects, std::string_view type) {
 
 }  // namespace
 
-void PrestartJava(const Options& o) {
-  // A scene that cannot be read is the engine's to report; the VM then starts on first use.
+void Prestart(const Options& o) {
+  // A scene that cannot be read is the engine's to report; all then starts on first use.
   // Read through the bounded reader: HoldsComponent recurses once a level.
   nlohmann::json scene;
   try {
@@ -72,9 +74,13 @@ void PrestartJava(const Options& o) {
   } catch (const DataError&) {
     return;
   }
-  if (scene.is_object() && HoldsComponent(scene.value("objects", nlohmann::json::array()),
-                                          Assets::Scripts::Manager::VexoGAManager::kTypeName))
+  nlohmann::json objects =
+      scene.is_object() ? scene.value("objects", nlohmann::json::array()) : nlohmann::json();
+  if (HoldsComponent(objects, Assets::Scripts::Manager::VexoGAManager::kTypeName))
     JavaBridge::Prestart();
+  // The boot component initialises analytics in its Awake.
+  if (!o.dataDir.empty() && HoldsComponent(objects, GameInit::kTypeName))
+    PrestartAnalyticsDb(o.dataDir / "analytics.db");
 }
 
 void ApplyFlags(Engine& engine, const Options& o) {

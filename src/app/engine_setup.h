@@ -13,9 +13,10 @@ void ApplyTimeZone(const Options& options);
 void CheckClock(const Options& o);
 // The configuration the flags ask for, before the backend adds its own facts.
 EngineConfig ConfigFrom(const Options& o);
-// Starts the Java VM on a worker thread when the first scene holds the
-// telemetry component, so that its creation does not hold up the first frame.
-void PrestartJava(const Options& o);
+// Starts on worker threads what the first scene will wait for, so that it does
+// not hold up the first frame: the Java VM when the scene holds the telemetry
+// component, the analytics database when it holds the boot component.
+void Prestart(const Options& o);
 // Watches first: a bad one must stop the run before any preference is written.
 void ApplyFlags(Engine& engine, const Options& o);
 

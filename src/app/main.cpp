@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     }
     ApplyTimeZone(options);
     RegisterComponents();
-    PrestartJava(options);
+    Prestart(options);
     if (options.headless) {
       HeadlessBackend headless(options);
       return Run(options, headless);
