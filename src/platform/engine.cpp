@@ -117,9 +117,11 @@ Engine::Engine(EngineConfig config)
     Log::SetEnabled(config_.developmentBuild);
     trace_ = std::make_unique<Trace>(*this, config_.tracePath);
     errors_ = std::make_unique<ErrorReports>(*trace_);
-    // No data folder (some tests): preferences live in memory only.
-    prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
-                                                                  : config_.dataDir / "prefs.json");
+    // No data folder (some tests): preferences live in memory only. With a
+    // player at the screen, no frame waits for the disk's periodic saves.
+    prefs_ = std::make_unique<PrefsStore>(
+        config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "prefs.json",
+        !config_.headless);
     app_ = std::make_unique<AppInfo>(config_);
     random_ = std::make_unique<Random>(config_.seed);
     input_ = std::make_unique<Input>(*this);

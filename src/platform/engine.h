@@ -61,8 +61,8 @@ struct EngineConfig {
   std::filesystem::path assets = "assets";  // scenes, templates, resources
   std::filesystem::path dataDir;            // preferences and other stored data
   std::filesystem::path tracePath;          // empty: no trace
-  // No one at the screen: adverts close themselves, and the ad network runs only
-  // when configured.
+  // No one at the screen: adverts close themselves, the ad network runs only
+  // when configured, and the periodic preference saves may hold up a frame.
   bool headless = true;
   uint64_t seed = 1;
   int screenWidth = 720;
