@@ -81,7 +81,7 @@ struct Engine::Watch {
   std::string component;
   const FieldInfo* field = nullptr;
   TransformMember transform = TransformMember::None;  // a "Transform" watch reads this
-  nlohmann::ordered_json last;                        // the last line written
+  nlohmann::ordered_json last;  // the last line written
   bool seen = false;
 };
 

@@ -2,7 +2,8 @@
 // preferences, log and trace, and runs the frame loop.
 //
 // One frame (RunFrame), in this order:
-//  1. advance time (real delta capped at 1/3 s; game delta = real delta x time scale)
+//  1. advance time (frame_clock.h: real delta capped at 1/3 s; game delta = real delta x
+//     time scale)
 //  2. apply a pending scene change (the last requested wins); a new scene starts
 //     with no fixed-step time left over from the old one
 //  3. pending Starts
