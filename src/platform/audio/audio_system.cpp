@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/decoded_clips.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -54,8 +55,7 @@ AudioSystem::~AudioSystem() {
   Mix_ChannelFinished(nullptr);
   mix::Reset();
   for (auto& [path, clip] : clips_) {
-    Mix_FreeChunk(clip->chunk_);
-    clip->chunk_ = nullptr;  // a clip kept beyond its engine stays valid and silent
+    clip->chunk_.reset();  // a clip kept beyond its engine stays valid and silent
   }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -90,9 +90,9 @@ AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::strin
   if (device_ == Device::NotOpened) OpenDevice();
 
   float length = 0;
-  Mix_Chunk* chunk = nullptr;
+  std::shared_ptr<Mix_Chunk> chunk;
   if (device_ == Device::Open) {
-    chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
+    chunk = DecodeClip(file);
     if (!chunk)
       throw DataError("", "", "",
                       fmt::format("audio clip \"{}\" cannot be decoded: {}", key, Mix_GetError()));
@@ -139,7 +139,7 @@ VoiceId AudioSystem::Start(const AudioClip& clip, bool loop, const void* owner, 
     Mix_RegisterEffect(ch, mix::DuckMusic, nullptr, nullptr);
   else
     mix::EffectStarted(ch);  // before it plays, so that its end is always counted
-  Mix_PlayChannel(ch, clip.chunk_, loop ? -1 : 0);
+  Mix_PlayChannel(ch, clip.chunk_.get(), loop ? -1 : 0);
   if (paused_) Mix_Pause(ch);
   return voice;
 }
