@@ -87,7 +87,9 @@ struct Attempt {
   bool won = false;
 };
 
-Attempt PlayAttempt(const std::string& scriptText) {
+// `timeFrames`: each frame on the CPU clock too (two clock reads a frame, left
+// out of the attempts whose rate is reported).
+Attempt PlayAttempt(const std::string& scriptText, bool timeFrames) {
   std::istringstream in(scriptText);
   fw::app::InputScript script = fw::app::InputScript::Parse(in, kScript.string());
   Attempt a;
@@ -104,9 +106,9 @@ Attempt PlayAttempt(const std::string& scriptText) {
     bool playing = gm && gm->canPress && !gm->GameEndWin;
     long before = counter ? counter->steps : 0;
     long long allocs = fw::bench::Allocations();
-    double t0 = ThreadSeconds();
+    double t0 = timeFrames ? ThreadSeconds() : 0;
     engine->RunFrame(fw::app::FrameRealTime(frame));
-    double spent = ThreadSeconds() - t0;
+    double spent = timeFrames ? ThreadSeconds() - t0 : 0;
     if (engine->activeSceneName() != "Game") break;  // the win scene is loaded: the attempt ends
     long ran = counter->steps - before;
     if (!playing) continue;
@@ -268,14 +270,15 @@ int main() {
   std::vector<double> rates, stepFrames, plainFrames, allocs, plainSteps;
   Attempt last;
   for (int i = 0; i < kAttempts; ++i) {
-    Attempt a = PlayAttempt(text.str());
-    if (!a.won) {
+    Attempt a = PlayAttempt(text.str(), false);
+    Attempt timed = PlayAttempt(text.str(), true);
+    if (!a.won || !timed.won) {
       std::fprintf(stderr, "level_bench: the winning script did not win\n");
       return 1;
     }
     rates.push_back(a.gameSeconds / a.cpuSeconds);
-    stepFrames.push_back(a.stepFrameSeconds);
-    plainFrames.push_back(a.plainFrameSeconds);
+    stepFrames.push_back(timed.stepFrameSeconds);
+    plainFrames.push_back(timed.plainFrameSeconds);
     allocs.push_back(a.allocationsPerStep);
     plainSteps.push_back(PlainStepSeconds());
     last = a;
