@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/audio/decoded_clips.h"
 #include "platform/audio/wav_info.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
@@ -60,8 +61,7 @@ AudioSystem::~AudioSystem() {
   Mix_ChannelFinished(nullptr);
   mix::Reset();
   for (auto& [path, clip] : clips_) {
-    Mix_FreeChunk(clip->chunk_);
-    clip->chunk_ = nullptr;  // a clip kept beyond its engine stays valid and silent
+    clip->chunk_.reset();  // a clip kept beyond its engine stays valid and silent
   }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -97,7 +97,6 @@ AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::strin
   if (device_ == Device::NotOpened) OpenDevice();
 
   float length = 0;
-  Mix_Chunk* chunk = nullptr;
   std::optional<uint64_t> frames;
   if (device_ == Device::Open) frames = PcmWavFrames(file, kFrequency);
   if (frames && *frames >= kBackgroundFrames) {
@@ -105,14 +104,14 @@ AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::strin
     length = static_cast<float>(static_cast<double>(*frames) / kFrequency);
     auto clip = std::shared_ptr<AudioClip>(new AudioClip(key, length, nullptr));
     std::string path = file.string();
-    decoding_.push_back({clip, engine_.frameCount(), std::async(std::launch::async, [path] {
-                           return Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-                         })});
+    decoding_.push_back({clip, engine_.frameCount(),
+                         std::async(std::launch::async, [path] { return DecodeClip(path); })});
     clips_.emplace(key, clip);
     return clip;
   }
+  std::shared_ptr<Mix_Chunk> chunk;
   if (device_ == Device::Open) {
-    chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
+    chunk = DecodeClip(file);
     if (!chunk)
       throw DataError("", "", "",
                       fmt::format("audio clip \"{}\" cannot be decoded: {}", key, Mix_GetError()));
@@ -185,7 +184,7 @@ VoiceId AudioSystem::Start(const AudioClip& clip, bool loop, const void* owner, 
     Mix_RegisterEffect(ch, mix::DuckMusic, nullptr, nullptr);
   else
     mix::EffectStarted(ch);  // before it plays, so that its end is always counted
-  Mix_PlayChannel(ch, clip.chunk_, loop ? -1 : 0);
+  Mix_PlayChannel(ch, clip.chunk_.get(), loop ? -1 : 0);
   if (paused_) Mix_Pause(ch);
   return voice;
 }

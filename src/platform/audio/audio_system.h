@@ -72,7 +72,7 @@ class AudioSystem {
   struct Decoding {
     std::shared_ptr<AudioClip> clip;
     int frame;  // the engine's frame count when it began
-    std::future<Mix_Chunk*> chunk;
+    std::future<std::shared_ptr<Mix_Chunk>> chunk;
   };
 
   void OpenDevice();
