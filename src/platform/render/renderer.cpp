@@ -9,7 +9,6 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,8 +20,8 @@
 #include "platform/render/font.h"
 #include "platform/render/gl_resources.h"
 #include "platform/render/mat4.h"
+#include "platform/render/mesh_cache.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/meshes.h"
 #include "platform/render/palette.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/post_process_volume.h"
@@ -30,6 +29,7 @@
 #include "platform/render/sky.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
+#include "platform/render/texture_cache.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout.h"
@@ -118,16 +118,9 @@ struct Renderer::Impl {
   Program shape{shaders::kQuadVertex, Fragment(shaders::kShapeFragment).c_str()};
   Program text{shaders::kQuadVertex, Fragment(shaders::kTextFragment).c_str()};
   Program sky{shaders::kSkyVertex, Fragment(shaders::kSkyFragment).c_str()};
-  std::map<PrimitiveMesh, GpuMesh> unitMeshes;
-  std::map<std::pair<float, float>, GpuMesh> capsules;  // by radius and height
-  GLuint quadVao = 0, quadVbo = 0, emptyVao = 0, white = 0;
-  // Textures of sprites and font atlases, freed once their owner is gone.
-  struct Texture {
-    std::weak_ptr<const void> owner;
-    GLuint id;
-    uint32_t version = 0;  // of a font atlas
-  };
-  std::map<const void*, Texture> textures;
+  MeshCache meshes;
+  TextureCache textures;
+  GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
   std::set<std::pair<Pass, GLuint>> warmed;  // (state, texture) pairs drawn once
   FontRef regular, bold;
   int width = 0, height = 0;
@@ -150,11 +143,6 @@ struct Renderer::Impl {
   explicit Impl(const std::filesystem::path& assets);
   ~Impl();
 
-  GLuint TextureOf(const std::shared_ptr<const Sprite>& s);
-  GLuint TextureOf(const std::shared_ptr<const Font>& f);
-  void ForgetExpiredTextures();
-  const GpuMesh& Capsule(float radius, float height);
-  const GpuMesh& MeshFor(const MeshRenderer& r, float grow = 0);
   const FontRef& FontFor(const FontRef& chosen, bool isBold) const {
     return chosen ? chosen : (isBold ? bold : regular);
   }
@@ -185,10 +173,6 @@ struct Renderer::Impl {
 Renderer::Impl::Impl(const std::filesystem::path& assets) {
   regular = Font::Load(assets / kDefaultFont, kDefaultFont);
   bold = Font::Load(assets / kDefaultBoldFont, kDefaultBoldFont);
-  unitMeshes[PrimitiveMesh::Box] = UploadMesh(meshes::Box());
-  unitMeshes[PrimitiveMesh::Sphere] = UploadMesh(meshes::Sphere());
-  unitMeshes[PrimitiveMesh::Cylinder] = UploadMesh(meshes::Cylinder());
-  unitMeshes[PrimitiveMesh::Plane] = UploadMesh(meshes::Plane());
   glGenVertexArrays(1, &quadVao);
   glGenBuffers(1, &quadVbo);
   glBindVertexArray(quadVao);
@@ -203,101 +187,37 @@ Renderer::Impl::Impl(const std::filesystem::path& assets) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(QuadVertex, sx)));
   glGenVertexArrays(1, &emptyVao);
-  const uint8_t whitePixel[4] = {255, 255, 255, 255};
-  white = MakeTexture(1, 1, false, whitePixel);
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     throw std::runtime_error("OpenGL ES set-up failed (error " + std::to_string(e) + ")");
 }
 
 Renderer::Impl::~Impl() {
-  for (auto& [kind, m] : unitMeshes) Free(m);
-  for (auto& [key, m] : capsules) Free(m);
-  for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
-  glDeleteTextures(1, &white);
   glDeleteBuffers(1, &quadVbo);
   glDeleteVertexArrays(1, &quadVao);
   glDeleteVertexArrays(1, &emptyVao);
 }
 
-void Renderer::Impl::ForgetExpiredTextures() {
-  std::erase_if(textures, [](auto& kv) {
-    bool gone = kv.second.owner.expired();
-    if (gone) glDeleteTextures(1, &kv.second.id);
-    return gone;
-  });
-}
-
-GLuint Renderer::Impl::TextureOf(const std::shared_ptr<const Sprite>& s) {
-  if (!s) return white;
-  if (auto it = textures.find(s.get()); it != textures.end() && !it->second.owner.expired())
-    return it->second.id;
-  ForgetExpiredTextures();  // also a freed sprite whose address is reused
-  GLuint id = MakeTexture(s->width, s->height, false, s->rgba.data());
-  textures[s.get()] = {s, id};
-  return id;
-}
-
-// Uploads glyphs added since the last call: call it before the frame's first draw.
-GLuint Renderer::Impl::TextureOf(const std::shared_ptr<const Font>& f) {
-  auto it = textures.find(f.get());
-  if (it != textures.end() && !it->second.owner.expired()) {
-    if (it->second.version != f->atlasVersion()) {
-      glBindTexture(GL_TEXTURE_2D, it->second.id);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED,
-                      GL_UNSIGNED_BYTE, f->atlas().data());
-      it->second.version = f->atlasVersion();
-    }
-    return it->second.id;
-  }
-  ForgetExpiredTextures();
-  GLuint id = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, true, f->atlas().data());
-  textures[f.get()] = {f, id, f->atlasVersion()};
-  return id;
-}
-
-const GpuMesh& Renderer::Impl::Capsule(float radius, float height) {
-  std::pair<float, float> key{radius, height};
-  auto it = capsules.find(key);
-  if (it == capsules.end())
-    it = capsules.emplace(key, UploadMesh(meshes::Capsule(radius, height))).first;
-  return it->second;
-}
-
-// `grow`: world units added on every side (for the outline).
-const GpuMesh& Renderer::Impl::MeshFor(const MeshRenderer& r, float grow) {
-  if (r.mesh != PrimitiveMesh::Capsule) return unitMeshes[r.mesh];
-  return Capsule(r.size.x / 2 + grow, r.size.y + 2 * grow);
-}
-
 // ---- Warm-up: what a scene may show, made ready when it loads ----
 
-// Every sprite, capsule and font of the scene's objects, shown or not, and a
-// first draw in each state the scene can draw in, since a software GL builds
-// its code per state (and texture) on the first draw that needs it. The draws
-// land before the frame's clear, so they never show.
+// Every sprite and capsule of the scene's objects, shown or not, and a first
+// draw in each state the scene can draw in, with each of its textures: a
+// software GL builds its code per state and texture on the first draw that
+// needs it. The draws land before the frame's clear, so they never show.
+// Glyphs are left to the frame that first shows them (baking is cheap; only an
+// upload after a draw stalls, and Prepare sees to that).
 void Renderer::Impl::WarmUp(Engine& engine) {
-  std::set<GLuint> screenTextures{white}, worldTextures{white}, atlases;
-  fonts.clear();
-  auto bake = [&](const FontRef& f, bool isBold, const std::string& s) {
-    UseFont(FontFor(f, isBold));
-    FontFor(f, isBold)->MeasureWidth(s, 1);  // lays it out once, which bakes its glyphs
-  };
+  std::set<GLuint> screenTextures{textures.white()}, worldTextures{textures.white()};
   for (Component* c : engine.liveComponents()) {
     if (auto* img = dynamic_cast<const Image*>(c)) {
-      screenTextures.insert(TextureOf(img->sprite));
+      screenTextures.insert(textures.Of(img->sprite));
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c)) {
-      worldTextures.insert(TextureOf(s->sprite));
+      worldTextures.insert(textures.Of(s->sprite));
     } else if (auto* r = dynamic_cast<const MeshRenderer*>(c)) {
-      MeshFor(*r);
-      MeshFor(*r, palette::kOutlineWidth);
-    } else if (auto* t = dynamic_cast<const Text*>(c)) {
-      bake(t->font, t->bold, t->text);
-    } else if (auto* tm = dynamic_cast<const TextMesh*>(c)) {
-      bake(tm->font, tm->bold, tm->text);
+      meshes.For(*r);
+      meshes.For(*r, palette::kOutlineWidth);
     }
   }
-  for (const FontRef& f : fonts) atlases.insert(TextureOf(f));
+  const GLuint atlases[] = {textures.Of(regular), textures.Of(bold)};
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   std::vector<Pass> passes{Pass::Screen};
@@ -312,8 +232,8 @@ void Renderer::Impl::WarmUp(Engine& engine) {
       mesh.Use();
       mesh.Set("uViewProj", Mat4{});
       mesh.Set("uModel", Scaling({1e-3f, 1e-3f, 1e-3f}));
-      glBindVertexArray(unitMeshes[PrimitiveMesh::Box].vao);
-      glDrawArrays(GL_TRIANGLES, 0, unitMeshes[PrimitiveMesh::Box].count);
+      glBindVertexArray(meshes.Unit(PrimitiveMesh::Box).vao);
+      glDrawArrays(GL_TRIANGLES, 0, meshes.Unit(PrimitiveMesh::Box).count);
     }
   }
   Enter(Pass::Screen);
@@ -360,13 +280,13 @@ void Renderer::Impl::Prepare(Engine& engine, const DrawList& list) {
   for (const DrawList::Entry& e : list.world())
     if (e.kind == DrawKind::TextMesh && e.component->isActiveAndEnabled())
       LayoutOf(*static_cast<const TextMesh*>(e.component));
-  for (const FontRef& f : fonts) TextureOf(f);
+  for (const FontRef& f : fonts) textures.Of(f);
 }
 
 // ---- Drawing ----
 
 void Renderer::Impl::DrawMesh(const MeshRenderer& r, float grow) {
-  const GpuMesh& m = MeshFor(r, grow);
+  const GpuMesh& m = meshes.For(r, grow);
   Mat4 model = WorldMatrix(r.transform()) * Translation(r.center);
   if (r.mesh == PrimitiveMesh::Plane)
     model = model * Scaling({r.size.x, 1, r.size.z});
@@ -476,7 +396,7 @@ void Renderer::Impl::DrawSprite(const SpriteRenderer& s, const Mat4& viewProj) {
   float hw = s.size.x / 2, hh = s.size.y / 2;
   AddRect(Quads(), hw, -hh, -hw, hh, 0, 1, 1, 0, {-hw, -hh}, {hw, hh});
   SetShape({hw, hh}, std::min(s.cornerRadius, std::min(hw, hh)), 2);
-  DrawQuads(shape, viewProj * WorldMatrix(s.transform()), s.color, tint, TextureOf(s.sprite));
+  DrawQuads(shape, viewProj * WorldMatrix(s.transform()), s.color, tint, textures.Of(s.sprite));
 }
 
 // Each live particle a disc facing the camera (turned as the camera is).
@@ -487,7 +407,7 @@ void Renderer::Impl::DrawParticles(const ParticleEmitter& e, const Mat4& viewPro
     if (!p.alive) continue;
     float d = e.SizeOf(p);
     DrawQuads(shape, viewProj * Translation(p.position) * Rotation(facing) * Scaling({d, d, 1}),
-              e.ColorOf(p), tint, white);
+              e.ColorOf(p), tint, textures.white());
   }
 }
 
@@ -496,7 +416,7 @@ void Renderer::Impl::DrawTextMesh(const TextMesh& t, const Mat4& viewProj) {
   for (const GlyphQuad& q : LayoutOf(t))
     AddRect(v, -q.x0, q.y0, -q.x1, q.y1, q.u0, q.v0, q.u1, q.v1);
   DrawQuads(text, viewProj * WorldMatrix(t.transform()), t.color, tint,
-            TextureOf(FontFor(t.font, t.bold)));
+            textures.Of(FontFor(t.font, t.bold)));
 }
 
 void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radius, FillMethod fill,
@@ -516,7 +436,7 @@ void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radi
 }
 
 void Renderer::Impl::DrawImage(const Image& img, const ControlBox& box, const Mat4& ortho) {
-  GLuint tex = TextureOf(img.sprite);
+  GLuint tex = textures.Of(img.sprite);
   float radius = img.cornerRadius * std::min(box.scale.x, box.scale.y);
   Color color = IsDisabledButton(*box.object) ? Disabled(img.color) : img.color;
   if (img.shadow > 0) {
@@ -534,7 +454,7 @@ void Renderer::Impl::DrawLabel(const Text& t, const ControlBox& box, const Mat4&
   const ScreenRect& r = box.rect;
   for (const GlyphQuad& q : LayoutOf(t, box))
     AddRect(v, r.x + q.x0, r.y + q.y0, r.x + q.x1, r.y + q.y1, q.u0, q.v0, q.u1, q.v1);
-  DrawQuads(text, ortho, t.color, Color::clear(), TextureOf(FontFor(t.font, t.bold)));
+  DrawQuads(text, ortho, t.color, Color::clear(), textures.Of(FontFor(t.font, t.bold)));
 }
 
 void Renderer::Impl::DrawControls() {
