@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -25,6 +26,7 @@
 #include "platform/render/palette.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/post_process_volume.h"
+#include "platform/render/quads.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky.h"
 #include "platform/render/sprite_renderer.h"
@@ -49,20 +51,6 @@ Vec3 EyeOf(const Camera& cam) {
 
 std::string Fragment(const char* body) {
   return std::string(shaders::kFragmentHeader) + shaders::kColorize + body;
-}
-
-// A quad vertex: position, texture coordinate, point relative to the shape's centre.
-struct QuadVertex {
-  float x, y, z, u, v, sx, sy;
-};
-
-// Adds the two triangles of the rectangle (x0, y0)-(x1, y1) in a plane; `shape`
-// gives the shape coordinates at the corners.
-void AddRect(std::vector<QuadVertex>& out, float x0, float y0, float x1, float y1, float u0,
-             float v0, float u1, float v1, Vec2 shape0 = {}, Vec2 shape1 = {}) {
-  QuadVertex a{x0, y0, 0, u0, v0, shape0.x, shape0.y}, b{x1, y0, 0, u1, v0, shape1.x, shape0.y},
-      c{x1, y1, 0, u1, v1, shape1.x, shape1.y}, d{x0, y1, 0, u0, v1, shape0.x, shape1.y};
-  out.insert(out.end(), {a, b, c, a, c, d});
 }
 
 Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
@@ -121,7 +109,7 @@ struct Renderer::Impl {
   MeshCache meshes;
   TextureCache textures;
   GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
-  std::set<std::pair<Pass, GLuint>> warmed;  // (state, texture) pairs drawn once
+  std::set<std::tuple<Pass, const Program*, GLuint>> warmed;  // first draws made
   FontRef regular, bold;
   int width = 0, height = 0;
   Color tint;
@@ -148,7 +136,7 @@ struct Renderer::Impl {
   }
 
   void WarmUp(Engine& engine);
-  void WarmQuad(Pass pass, Program& p, GLuint tex);
+  void WarmUp(Pass pass, Program& p, GLuint tex);
   void Prepare(Engine& engine, const DrawList& list);
   const std::vector<GlyphQuad>& LayoutOf(const Text& t, const ControlBox& box);
   const std::vector<GlyphQuad>& LayoutOf(const TextMesh& t);
@@ -218,31 +206,32 @@ void Renderer::Impl::WarmUp(Engine& engine) {
     }
   }
   const GLuint atlases[] = {textures.Of(regular), textures.Of(bold)};
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   std::vector<Pass> passes{Pass::Screen};
   if (Camera::main())
     passes.insert(passes.end(), {Pass::WorldTransparent, Pass::WorldOutline, Pass::WorldSolid});
   for (Pass pass : passes) {
-    bool onScreen = pass == Pass::Screen;
-    for (GLuint tex : onScreen ? screenTextures : worldTextures) WarmQuad(pass, shape, tex);
-    for (GLuint tex : atlases) WarmQuad(pass, text, tex);
-    if (!onScreen && warmed.insert({pass, 0}).second) {
-      Enter(pass);
-      mesh.Use();
-      mesh.Set("uViewProj", Mat4{});
-      mesh.Set("uModel", Scaling({1e-3f, 1e-3f, 1e-3f}));
-      glBindVertexArray(meshes.Unit(PrimitiveMesh::Box).vao);
-      glDrawArrays(GL_TRIANGLES, 0, meshes.Unit(PrimitiveMesh::Box).count);
+    if (pass == Pass::Screen || pass == Pass::WorldTransparent) {
+      for (GLuint tex : pass == Pass::Screen ? screenTextures : worldTextures)
+        WarmUp(pass, shape, tex);
+      for (GLuint tex : atlases) WarmUp(pass, text, tex);
     }
+    if (pass != Pass::Screen) WarmUp(pass, mesh, 0);
   }
   Enter(Pass::Screen);
 }
 
-void Renderer::Impl::WarmQuad(Pass pass, Program& p, GLuint tex) {
-  if (pass == Pass::WorldOutline || pass == Pass::WorldSolid || !warmed.insert({pass, tex}).second)
-    return;
+// One first draw with `p` in `pass` (and `tex`), a pixel or so at the screen's corner or centre.
+void Renderer::Impl::WarmUp(Pass pass, Program& p, GLuint tex) {
+  if (!warmed.insert({pass, &p, tex}).second) return;
   Enter(pass);
+  if (&p == &mesh) {
+    mesh.Use();
+    mesh.Set("uViewProj", Mat4{});
+    mesh.Set("uModel", Scaling({1e-3f, 1e-3f, 1e-3f}));
+    glBindVertexArray(meshes.Unit(PrimitiveMesh::Box).vao);
+    glDrawArrays(GL_TRIANGLES, 0, meshes.Unit(PrimitiveMesh::Box).count);
+    return;
+  }
   AddRect(Quads(), -1, -1, -0.999f, -0.999f, 0, 0, 1, 1);
   if (&p == &shape) SetShape({1, 1}, 0, 2);
   DrawQuads(p, Mat4{}, Color::white(), Color::clear(), tex);
@@ -479,13 +468,13 @@ void Renderer::RenderFrame(Engine& engine) {
   r.height = engine.config().screenHeight;
   r.tint = TintOf(list);
   glViewport(0, 0, r.width, r.height);
-  if (list.TakeSceneLoaded()) r.WarmUp(engine);
-  r.Prepare(engine, list);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  Enter(Pass::Screen);
+  if (list.TakeSceneLoaded()) r.WarmUp(engine);
+  r.Prepare(engine, list);
+  Enter(Pass::Screen);  // the depth mask on, or the clear leaves the depth buffer
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   r.DrawSky(list);
   if (Camera* cam = Camera::main()) r.DrawWorld(list, *cam);
   r.DrawControls();
