@@ -7,18 +7,23 @@ namespace fw {
 
 namespace {
 
+// Frees `id` and throws with the GL's log unless `ok`.
+void Check(GLint ok, GLuint id, void (*readLog)(GLuint, GLsizei, GLsizei*, GLchar*),
+           void (*free)(GLuint), const char* what) {
+  if (ok) return;
+  char log[2048];
+  readLog(id, sizeof log, nullptr, log);
+  free(id);
+  throw std::runtime_error(std::string(what) + log);
+}
+
 GLuint Compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("shader does not compile: ") + log);
-  }
+  Check(ok, s, glGetShaderInfoLog, glDeleteShader, "shader does not compile: ");
   return s;
 }
 
@@ -34,12 +39,7 @@ Program::Program(const char* vertex, const char* fragment) {
   glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-    glDeleteProgram(id_);
-    throw std::runtime_error(std::string("shaders do not link: ") + log);
-  }
+  Check(ok, id_, glGetProgramInfoLog, glDeleteProgram, "shaders do not link: ");
 }
 
 Program::~Program() { glDeleteProgram(id_); }
