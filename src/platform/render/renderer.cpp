@@ -1,7 +1,8 @@
 // The OpenGL ES 3.0 renderer: one frame is prepared (labels laid out, font
 // atlases uploaded, so that no upload waits on a draw of the same frame), then
-// drawn: sky, opaque primitives, transparent sprites, particles and 3D labels
-// (far to near), then the screen controls of every canvas in drawing order.
+// drawn: opaque primitives, the sky where they leave room, transparent
+// sprites, particles and 3D labels (far to near), then the screen controls of
+// every canvas in drawing order.
 // What a new scene may draw is made ready when it loads (textures, meshes and
 // the GL's own per-state shader builds), so that its first showing does not stall.
 #include "platform/render/renderer.h"
@@ -53,15 +54,6 @@ std::string Fragment(const char* body) {
   return std::string(shaders::kFragmentHeader) + shaders::kColorize + body;
 }
 
-Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
-// A button that is not interactable looks faded and greyed, so it reads as off.
-Color Disabled(Color c) {
-  float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-  auto toward = [&](float v) { return v + (grey - v) * palette::kDisabledGreying; };
-  return {toward(c.r), toward(c.g), toward(c.b), c.a * palette::kDisabledAlpha};
-}
-
 bool IsDisabledButton(const GameObject& o) {
   const auto* b = o.GetComponent<Button>();
   return b && b->enabled() && !b->interactable;
@@ -89,12 +81,13 @@ bool Shown(const Text& t, const ControlBox& box) {
 }
 
 // The GL states the frame draws in, as the warm-up makes them ready.
-enum class Pass { Screen, WorldTransparent, WorldOutline, WorldSolid };
+enum class Pass { Screen, WorldTransparent, WorldOutline, WorldSolid, WorldSky };
 
 void Enter(Pass pass) {
   bool world = pass != Pass::Screen;
   (world ? glEnable : glDisable)(GL_DEPTH_TEST);
-  glDepthMask(pass == Pass::WorldTransparent ? GL_FALSE : GL_TRUE);
+  glDepthMask(pass == Pass::WorldTransparent || pass == Pass::WorldSky ? GL_FALSE : GL_TRUE);
+  glDepthFunc(pass == Pass::WorldSky ? GL_LEQUAL : GL_LESS);
   (pass == Pass::WorldOutline ? glEnable : glDisable)(GL_CULL_FACE);
   glCullFace(GL_FRONT);
 }
@@ -282,7 +275,8 @@ void Renderer::Impl::DrawMesh(const MeshRenderer& r, float grow) {
   else if (r.mesh != PrimitiveMesh::Capsule)
     model = model * Scaling(r.size + Vec3{2, 2, 2} * grow);
   mesh.Set("uModel", model);
-  mesh.Set("uColor", grow > 0 ? Shade(r.drawnColor(), palette::kOutlineShade) : r.drawnColor());
+  mesh.Set("uColor",
+           grow > 0 ? palette::Shade(r.drawnColor(), palette::kOutlineShade) : r.drawnColor());
   mesh.Set("uLit", grow > 0 ? 0.0f : 1.0f);
   glBindVertexArray(m.vao);
   glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -359,6 +353,9 @@ void Renderer::Impl::DrawWorld(const DrawList& list, const Camera& cam) {
   std::stable_sort(later.begin(), later.end(), [](const Transparent& a, const Transparent& b) {
     return a.distance > b.distance;
   });
+  // The sky only where nothing opaque is (at the far plane, behind everything).
+  Enter(Pass::WorldSky);
+  DrawSky(list);
   Enter(Pass::WorldTransparent);
   for (const Transparent& t : later) {
     Component* c = t.entry->component;
@@ -427,11 +424,11 @@ void Renderer::Impl::DrawShape(GLuint tex, ScreenRect r, Color color, float radi
 void Renderer::Impl::DrawImage(const Image& img, const ControlBox& box, const Mat4& ortho) {
   GLuint tex = textures.Of(img.sprite);
   float radius = img.cornerRadius * std::min(box.scale.x, box.scale.y);
-  Color color = IsDisabledButton(*box.object) ? Disabled(img.color) : img.color;
+  Color color = IsDisabledButton(*box.object) ? palette::Disabled(img.color) : img.color;
   if (img.shadow > 0) {
     ScreenRect below = box.rect;
     below.y -= img.shadow * box.scale.y;
-    DrawShape(tex, below, Shade(color, palette::kShadowShade), radius, img.fillMethod,
+    DrawShape(tex, below, palette::Shade(color, palette::kShadowShade), radius, img.fillMethod,
               img.fillAmount, ortho);
   }
   DrawShape(tex, box.rect, color, radius, img.fillMethod, img.fillAmount, ortho);
@@ -475,8 +472,10 @@ void Renderer::RenderFrame(Engine& engine) {
   Enter(Pass::Screen);  // the depth mask on, or the clear leaves the depth buffer
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  r.DrawSky(list);
-  if (Camera* cam = Camera::main()) r.DrawWorld(list, *cam);
+  if (Camera* cam = Camera::main())
+    r.DrawWorld(list, *cam);
+  else
+    r.DrawSky(list);
   r.DrawControls();
 }
 
