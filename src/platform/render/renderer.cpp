@@ -60,12 +60,14 @@ bool IsDisabledButton(const GameObject& o) {
 }
 
 Color TintOf(const DrawList& list) {
-  for (const DrawList::Entry& e : list.settings())
-    if (auto* v = static_cast<PostProcessVolume*>(e.component);
-        e.kind == DrawKind::Volume && v->profile && v->isActiveAndEnabled()) {
+  for (const DrawList::Entry& e : list.settings()) {
+    if (e.kind != DrawKind::Volume) continue;
+    auto* v = static_cast<const PostProcessVolume*>(e.component);
+    if (v->profile && v->isActiveAndEnabled()) {
       Color32 k = v->profile->colorize;
       return {k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f};
     }
+  }
   return Color::clear();
 }
 
@@ -328,8 +330,8 @@ void Renderer::Impl::DrawWorld(const DrawList& list, const Camera& cam) {
   solid.clear();
   for (const DrawList::Entry& e : list.world()) {
     if (!e.component->isActiveAndEnabled()) continue;
-    auto* r = static_cast<const MeshRenderer*>(e.component);
-    if (e.kind == DrawKind::Mesh && r->drawnColor().a >= 1)
+    auto* r = e.kind == DrawKind::Mesh ? static_cast<const MeshRenderer*>(e.component) : nullptr;
+    if (r && r->drawnColor().a >= 1)
       solid.push_back(r);
     else
       later.push_back({Distance(eye, e.component->transform().position()), &e});
