@@ -308,6 +308,9 @@ void PlayerBF::HitGround() {
   }
   nailedIt = true;
   jumping = false;
+  // Landed with the button still held: open out as its release would, since no
+  // release counts from now on and a tucked figure would stay crouched in a ball.
+  if (spinning) PrepareForLanding();
   Six();
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Land);
 }
