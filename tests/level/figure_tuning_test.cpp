@@ -108,9 +108,9 @@ TEST_P(TuckTimingTest, DecidesBetweenACleanLandingAndACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, TuckTimingTest,
-                         ::testing::Values(TuckCase{"WellTimed", 0.1, 0.3, true},
-                                           TuckCase{"TuckedLate", 0.25, 0.3, false},
-                                           TuckCase{"TuckedLateAndLong", 0.25, 0.8, false}),
+                         ::testing::Values(TuckCase{"WellTimed", 0.3, 0.05, true},
+                                           TuckCase{"TuckedTooLong", 0.3, 0.3, false},
+                                           TuckCase{"TuckedLaterTooLong", 0.4, 0.2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FigureTuningTest, GainerVariantIsTheFigureWithTheOtherFlip) {
