@@ -70,8 +70,8 @@ TEST(ReplayTest, ReplayEndsTheWayTheAttemptDidOnTheSameFrameAndStoresNothing) {
   } cases[] = {
       // Through both pickups to a win; REPLAY on the win screen.
       {"a win", Fixture("pickups/level_00.txt"), 12, "won"},
-      // A long squat and no tuck: the jump turns too far to land; REPLAY on the lose screen.
-      {"a crash", "5.0 down ActionButton\n5.7 up ActionButton\n", 12, "lost"},
+      // Too short a squat to land; REPLAY on the lose screen.
+      {"a crash", "5.0 down ActionButton\n5.2 up ActionButton\n", 12, "lost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
