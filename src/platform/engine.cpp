@@ -85,7 +85,7 @@ struct Engine::Watch {
   std::string component;
   const FieldInfo* field = nullptr;
   TransformMember transform = TransformMember::None;  // a "Transform" watch reads this
-  nlohmann::ordered_json last;  // the last line written
+  nlohmann::ordered_json last;                        // the last line written
   bool seen = false;
 };
 
@@ -160,7 +160,10 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 std::filesystem::path Engine::AssetPath(std::string_view assetPath) const {
-  return AssetFilePath(config_.assets, assetPath);  // rejects paths that leave the folder
+  std::filesystem::path file = AssetFilePath(config_.assets, assetPath);  // rejects leaving paths
+  if (config_.generatedAssets.empty() || std::filesystem::exists(file)) return file;
+  std::filesystem::path made = config_.generatedAssets / std::filesystem::path(assetPath);
+  return std::filesystem::exists(made) ? made : file;
 }
 
 // ---------------------------------------------------------------- objects
