@@ -22,6 +22,10 @@ namespace {
 constexpr float kHipRate = 10;
 constexpr float kMaxLandingAngle = 70;
 constexpr float kStillness = 0.02f;  // per-axis movement per second that counts as lying still
+// The capped springs cannot calm a landed figure by themselves: the spin left
+// from the flip and their undamped sway topple it. Damping every body's turning
+// from the landing on leaves the flip itself free.
+constexpr float kLandedAngularDrag = 40;
 
 // The spring target moved by whole turns to within half a turn of the joint's
 // angle, so a target on the wrap (the arms' 180) never sends the joint the long way round.
@@ -254,6 +258,9 @@ void PlayerBF::Six() {
   foot_rb_R->SetDrag(5);
   foot_rb_L->SetDrag(5);
   hips_rb->SetDrag(20);
+  hips_rb->SetAngularDrag(kLandedAngularDrag);
+  for (const Drive& d : Drives())
+    (this->*d.joint)->GetComponent<fw::Rigidbody>()->SetAngularDrag(kLandedAngularDrag);
   SetShoulders(0);
   sr_T = sl_T = 3;
   ht = -10;
@@ -308,6 +315,9 @@ void PlayerBF::HitGround() {
   }
   nailedIt = true;
   jumping = false;
+  // Landed with the button still held: open out as its release would, since no
+  // release counts from now on and a tucked figure would stay crouched in a ball.
+  if (spinning) PrepareForLanding();
   Six();
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Land);
 }

@@ -108,9 +108,9 @@ TEST_P(TuckTimingTest, DecidesBetweenACleanLandingAndACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, TuckTimingTest,
-                         ::testing::Values(TuckCase{"WellTimed", 0.25, 0.3, true},
+                         ::testing::Values(TuckCase{"WellTimed", 0.25, 0.4, true},
                                            TuckCase{"OpenedTooEarly", 0.25, 0.2, false},
-                                           TuckCase{"TuckedTooLong", 0.25, 0.8, false}),
+                                           TuckCase{"TuckedTooLong", 0.25, 0.6, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FigureTuningTest, GainerVariantIsTheFigureWithTheOtherFlip) {

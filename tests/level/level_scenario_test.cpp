@@ -35,8 +35,8 @@ TEST(LevelScenarioTest, WinningScriptStoresProgressAndOpensTheWinScene) {
   EXPECT_LT(spacing, 2.1);
   // "Stars" and "SelectedLevel" with the second sample, "Level" one second later, then the scene.
   std::vector<nlohmann::json> stars = run.Prefs("Stars"), selected = run.Prefs("SelectedLevel");
-  ASSERT_EQ(stars.size(), 2u);  // 0 at the start, the count on the win
-  EXPECT_EQ(stars[1]["value"], 0);
+  ASSERT_EQ(stars.size(), 2u);      // 0 at the start, the count on the win
+  EXPECT_EQ(stars[1]["value"], 2);  // this attempt flies through both pickups
   EXPECT_EQ(stars[1]["frame"], samples[1]["frame"]);
   ASSERT_EQ(selected.size(), 2u);  // --set-pref, then the win
   EXPECT_EQ(selected[1]["value"], 1);

@@ -96,8 +96,8 @@ TEST(Navigation, ScriptPlaysTheWholeWayFromBootToTheNextLevel) {
   // later: the frame in which this path opens the game.
   std::string script =
       "8 click PlayButton\n9 tap-object 0\n"
-      "14.0166 down ActionButton\n14.1166 up ActionButton\n"
-      "14.3666 down ActionButton\n14.7666 up ActionButton\n"
+      "14.0166 down ActionButton\n14.2166 up ActionButton\n"
+      "14.6166 down ActionButton\n15.1166 up ActionButton\n"
       "19.5 click NextButton\n";
   fw::testing::TempDir shots;
   std::string args;

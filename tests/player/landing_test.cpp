@@ -134,5 +134,22 @@ TEST_F(FigureLandingTest, CleanLandingTakesTheLandedPresetAndIsTheOnlyOneJudged)
   EXPECT_EQ(LogsStartingWith("Current Angle: ").size(), 1u);
 }
 
+TEST_F(FigureLandingTest, CleanLandingStillTuckedOpensOutAsARelease) {
+  // No release counts after the landing, so one still tucked would stay curled up.
+  Arm();
+  Lean(0);
+  player_->jumping = true;
+  player_->Tuck();
+  player_->HitGround();
+  ASSERT_TRUE(player_->nailedIt);
+  EXPECT_FALSE(player_->spinning);
+  EXPECT_EQ(player_->ulr, 10);
+  EXPECT_EQ(player_->ull, 10);
+  EXPECT_EQ(player_->dlr, -20);
+  EXPECT_EQ(player_->dll, -20);
+  EXPECT_EQ(player_->ht, -10);  // the landed preset's, over the open-out's
+  EXPECT_EQ(player_->sr, 0);
+}
+
 }  // namespace
 }  // namespace fw::testing
