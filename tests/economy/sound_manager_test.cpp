@@ -14,7 +14,7 @@
 #include "platform/prefs.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 #include "test_support/wav_file.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 #include "test_support/wav_file.h"
 
 namespace {

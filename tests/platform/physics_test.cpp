@@ -23,7 +23,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 
 namespace {
 

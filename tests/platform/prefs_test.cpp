@@ -19,7 +19,7 @@
 #include "platform/engine.h"
 #include "platform/prefs_store.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 
 namespace {
 

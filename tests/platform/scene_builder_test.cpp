@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/fields.h"
 #include "test_support/temp_dir.h"
 
@@ -168,7 +169,7 @@ TEST_F(SceneBuilderTest, BuildsObjectsInFileOrderWithForwardReferences) {
   EXPECT_FALSE(pa.marks[1]);
   EXPECT_EQ(ProbeOf(d).peer.get(), &pa) << "an untyped reference finds the field's type";
 
-  engine_->GoLive(roots);
+  fw::EngineParts::GoLive(*engine_, roots);
   EXPECT_EQ(engine_->rootObjects(), roots);
 }
 
@@ -295,7 +296,7 @@ TEST_F(SceneBuilderTest, InstancesTemplatesWithOverrides) {
   fw::GameObject& third = fw::BuildTemplate(*engine_, *figure.data());
   EXPECT_EQ(third.name(), "Figure");
   EXPECT_EQ(ProbeOf(&third).target.get(), &third);
-  engine_->Discard(third);
+  fw::EngineParts::Discard(*engine_, third);
 }
 
 TEST_F(SceneBuilderTest, RejectsPathsThatLeaveTheAssetsFolder) {

@@ -16,7 +16,7 @@
 #include "platform/fields.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 
 namespace fw::testing {
 
