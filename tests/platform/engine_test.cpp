@@ -67,7 +67,6 @@ class EngineTest : public fw::testing::EngineLab {
       if (s.rfind(prefix, 0) == 0) out.push_back(s);
     return out;
   }
-  std::filesystem::path TracePath() const { return dir_.path() / "trace.jsonl"; }
 };
 
 TEST_F(EngineTest, FirstFrameRunsCallbacksInContractOrder) {
