@@ -15,7 +15,7 @@
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
 #include "platform/fields.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -94,20 +94,16 @@ class BuilderOther : public fw::Component {
   int value = 0;
 };
 
-class SceneBuilderTest : public ::testing::Test {
+class SceneBuilderTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+    EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<BuilderProbe>();
     fw::ComponentRegistry::Global().Add<BuilderOther>();
     assets_ = dir_.path() / "assets";
     std::filesystem::create_directories(assets_ / "scenes");
-    fw::EngineConfig c;
-    c.assets = assets_;
-    c.dataDir = dir_.path() / "data";
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine();
   }
-  void TearDown() override { engine_.reset(); }
 
   void Write(const std::string& assetPath, const std::string& text) {
     std::filesystem::path file = assets_ / assetPath;
@@ -126,10 +122,6 @@ class SceneBuilderTest : public ::testing::Test {
     if (!p) throw std::runtime_error("no BuilderProbe");
     return *p;
   }
-
-  fw::testing::TempDir dir_;
-  std::filesystem::path assets_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(SceneBuilderTest, BuildsObjectsInFileOrderWithForwardReferences) {
