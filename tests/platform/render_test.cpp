@@ -31,7 +31,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/text.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ using fw::Vec3;
 constexpr int kWidth = 180, kHeight = 320;
 
 // One off-screen context and renderer for the whole suite: making a context costs tens of ms.
-class RenderTest : public ::testing::Test {
+class RenderTest : public fw::testing::EngineLab {
  protected:
   static void SetUpTestSuite() {
     window_ = fw::GlWindow::Offscreen(kWidth, kHeight).release();
@@ -53,13 +53,15 @@ class RenderTest : public ::testing::Test {
     delete window_;
   }
 
-  RenderTest() {
-    fw::EngineConfig c;
-    c.assets = FW_SOURCE_ASSETS;
-    c.dataDir = dir_.path() / "data";
+  void SetUp() override {
+    EngineLab::SetUp();
+    assets_ = FW_SOURCE_ASSETS;
+    NewEngine(Sized(Config()));
+  }
+  static fw::EngineConfig Sized(fw::EngineConfig c) {
     c.screenWidth = kWidth;
     c.screenHeight = kHeight;
-    engine_ = std::make_unique<fw::Engine>(c);
+    return c;
   }
 
   fw::GameObject& MakeCamera(Vec3 pos = {0, 0, -5}) {
@@ -104,8 +106,6 @@ class RenderTest : public ::testing::Test {
 
   static inline fw::GlWindow* window_ = nullptr;
   static inline fw::Renderer* renderer_ = nullptr;
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 // How far a pixel is from the frame without the thing under test.
@@ -157,15 +157,10 @@ TEST_F(RenderTest, TheWorldIsDrawnThroughTheMainCameraOverTheSky) {
 // The material colour is a tint over the shape's own colour (white is none),
 // and it belongs to one instance.
 TEST_F(RenderTest, AMaterialTintDarkensOneInstanceOnlyAndWhiteIsNone) {
-  std::filesystem::create_directories(dir_.path() / "assets" / "prefabs");
-  std::ofstream(dir_.path() / "assets" / "prefabs" / "box.json")
-      << R"({"name": "Box", "components": [{"type": "MeshRenderer", "color": "#ff2010"}]})";
-  fw::EngineConfig c = engine_->config();
-  c.assets = dir_.path() / "assets";
-  fw::ComponentRegistry& registry = fw::ComponentRegistry::Global();
-  fw::RegisterPlatformComponents(registry);
-  engine_.reset();
-  engine_ = std::make_unique<fw::Engine>(c);
+  WriteAsset("prefabs/box.json",
+             R"({"name": "Box", "components": [{"type": "MeshRenderer", "color": "#ff2010"}]})");
+  assets_.clear();  // the test's own folder
+  NewEngine(Sized(Config()));
   MakeCamera({0, 0, -6});
   fw::Prefab prefab = engine_->LoadPrefab("prefabs/box.json");
   auto* a = engine_->Instantiate(prefab, {1, 0, 0}, {}).GetComponent<fw::MeshRenderer>();
