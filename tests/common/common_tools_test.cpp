@@ -130,13 +130,13 @@ TEST(CommonToolsTimeStamp, SummerTimeAddsTheOffsetChangeSinceTheEpoch) {
   EXPECT_EQ(DateTime::Local(summer), DateTime::FromCalendar(2026, 7, 1, 12));
 }
 
-TEST(CommonToolsTimeStamp, NowReadsTheEngineWallClockInLocalTime) {
+class CommonToolsClockTest : public fw::testing::EngineLab {};
+
+TEST_F(CommonToolsClockTest, NowReadsTheEngineWallClockInLocalTime) {
   ScopedTimeZone tz(kNewYork);
-  fw::testing::TempDir dir;
-  fw::EngineConfig config;
-  config.dataDir = dir.path();
+  fw::EngineConfig config = Config();
   config.clockStart = "2026-07-01T12:00:00";
-  fw::Engine engine(config);
+  NewEngine(config);
   EXPECT_EQ(DateTime::Now(), DateTime::FromCalendar(2026, 7, 1, 12));
   EXPECT_EQ(CommonTools::ConvertTimeStamp(DateTime::Now()),
             UnixSeconds(Utc(2026, 7, 1, 16)) + 3600);

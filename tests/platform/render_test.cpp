@@ -370,20 +370,20 @@ class FrameSky : public fw::Component {
   fw::Sky* sky = nullptr;
 };
 
-TEST(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported) {
-  fw::testing::TempDir dir;
-  fw::EngineConfig c;
-  c.assets = FW_SOURCE_ASSETS;
-  c.dataDir = dir.path() / "data";
+class HeadlessScreenshotsTest : public fw::testing::EngineLab {};
+
+TEST_F(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported) {
+  assets_ = FW_SOURCE_ASSETS;
+  fw::EngineConfig c = Config();
   c.screenWidth = 32;
   c.screenHeight = 48;
-  fw::Engine engine(c);
+  fw::Engine& engine = NewEngine(c);
   fw::GameObject& o = engine.CreateObject("Sky");
   o.AddComponent<FrameSky>()->sky = o.AddComponent<fw::Sky>();
-  fw::HeadlessScreenshots shots({{0.5, dir.path() / "b.png"},
-                                 {0.2, dir.path() / "a.png"},
-                                 {0.2, dir.path() / "a2.png"},
-                                 {10, dir.path() / "late.png"}},
+  fw::HeadlessScreenshots shots({{0.5, dir_.path() / "b.png"},
+                                 {0.2, dir_.path() / "a.png"},
+                                 {0.2, dir_.path() / "a2.png"},
+                                 {10, dir_.path() / "late.png"}},
                                 FW_SOURCE_ASSETS, 32, 48);
   for (int frame = 1; frame <= 40; ++frame) {
     engine.RunFrame(frame / 60.0);
@@ -391,7 +391,7 @@ TEST(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported)
   }
   auto grey = [&](const char* name) {
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load((dir.path() / name).c_str(), &w, &h, &n, 4);
+    unsigned char* px = stbi_load((dir_.path() / name).c_str(), &w, &h, &n, 4);
     if (!px) return -1;
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 48);
