@@ -1,4 +1,5 @@
-// The engine's object registry, scene changes and the frame loop (order in engine.h).
+// The engine's start and end, scene changes, the frame loop (order in engine.h),
+// routines and delayed calls; objects live in engine_objects.cpp.
 #include "platform/engine.h"
 
 #include <fmt/format.h>

@@ -154,8 +154,9 @@ class Engine {
   // The objects that CreateObject, Instantiate and the finds return stay valid
   // until the engine removes them: at step 9 of the frame they are destroyed in
   // (a delayed destruction counts from the frame it falls due), or when a scene
-  // change that they do not survive takes them; DestroyImmediate ends them at
-  // once. Keep a Handle to hold on to one across frames: it reads empty after.
+  // change that they do not survive takes them, or at Quit; DestroyImmediate
+  // ends them at once. Keep a Handle to hold on to one across frames: it reads
+  // empty after.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Builds a template under `parent` (or as a root); Awakes run at once.
   GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation,
