@@ -1,6 +1,7 @@
-// Synthesises the game's sound clips as 16-bit mono WAV files, one per sound
-// manager slot plus the pickup and shop effects. Deterministic: the same build
-// writes the same bytes. Usage: make_sounds OUTPUT_DIR
+// Synthesises the game's sound clips as 16-bit mono WAV files: each clip that
+// the list names (tools/sounds.txt: a name, then what the build's test checks),
+// as OUTPUT_DIR/<name>.wav. Deterministic: the same build writes the same bytes.
+// Usage: make_sounds LIST OUTPUT_DIR
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -118,18 +120,25 @@ Samples Thud() {
   return s;
 }
 
-// Filtered noise whose brightness rises and falls: the figure cutting the air.
-Samples Svoosh() {
-  Samples s = Silence(0.45);
+// A rush of air: noise through a one-pole low-pass whose brightness, base +
+// gain * shape, follows `shape(u)` over the clip (u from 0 to 1); the loudness
+// follows the shape too, or its square (a softer start and end).
+Samples Rush(double seconds, double (*shape)(double), double base, double gain, bool squared) {
+  Samples s = Silence(seconds);
   Noise noise;
   double low = 0;
   for (size_t n = 0; n < s.size(); ++n) {
-    double u = static_cast<double>(n) / static_cast<double>(s.size());
-    double shape = std::sin(kPi * u);
-    low += (0.02 + 0.25 * shape) * (noise.Next() - low);
-    s[n] = shape * shape * low;
+    double at = shape(static_cast<double>(n) / static_cast<double>(s.size()));
+    low += (base + gain * at) * (noise.Next() - low);
+    s[n] = (squared ? at * at : at) * low;
   }
   return s;
+}
+
+// Brightness rising and falling: the figure cutting the air.
+Samples Svoosh() {
+  return Rush(
+      0.45, [](double u) { return std::sin(kPi * u); }, 0.02, 0.25, true);
 }
 
 // Knees bending: a short soft tone sinking in pitch.
@@ -153,16 +162,8 @@ Samples TakeOff() {
 
 // Tucking in: a quick, bright rush of air.
 Samples Tuck() {
-  Samples s = Silence(0.22);
-  Noise noise;
-  double low = 0;
-  for (size_t n = 0; n < s.size(); ++n) {
-    double u = static_cast<double>(n) / static_cast<double>(s.size());
-    double shape = std::sin(kPi * std::sqrt(u));
-    low += (0.1 + 0.4 * shape) * (noise.Next() - low);
-    s[n] = shape * low;
-  }
-  return s;
+  return Rush(
+      0.22, [](double u) { return std::sin(kPi * std::sqrt(u)); }, 0.1, 0.4, false);
 }
 
 Samples Wasted() {
@@ -262,14 +263,34 @@ struct Clip {
   double peak = 0.8;  // of full scale
 };
 
+// The first word of every line that is neither empty nor a comment; false when
+// the file cannot be read.
+bool ReadNames(const std::filesystem::path& list, std::vector<std::string>& names) {
+  std::ifstream in(list);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    if (words >> name && name[0] != '#') names.push_back(name);
+  }
+  return in.eof();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sounds OUTPUT_DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_sounds LIST OUTPUT_DIR\n");
     return 2;
   }
-  const std::filesystem::path dir = argv[1];
+  const std::filesystem::path list = argv[1];
+  const std::filesystem::path dir = argv[2];
+  std::vector<std::string> names;
+  if (!ReadNames(list, names)) {
+    std::fprintf(stderr, "make_sounds: cannot read %s\n", list.string().c_str());
+    return 1;
+  }
+  // The recipes, by name.
   const std::vector<Clip> clips = {
       {"button", Click},
       {"coin", Coin},
@@ -315,12 +336,31 @@ int main(int argc, char** argv) {
        },
        0.3},  // the lose screen's music stays in the background
   };
+  // The list and the recipes must agree: a clip without a recipe, or a recipe
+  // that the list leaves out, is a slip of whoever changed one of them.
+  std::vector<const Clip*> made;
+  for (const std::string& name : names) {
+    auto c =
+        std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.name == name; });
+    if (c == clips.end()) {
+      std::fprintf(stderr, "make_sounds: no recipe for \"%s\" of %s\n", name.c_str(),
+                   list.string().c_str());
+      return 1;
+    }
+    made.push_back(&*c);
+  }
+  for (const Clip& c : clips) {
+    if (std::find(names.begin(), names.end(), c.name) == names.end()) {
+      std::fprintf(stderr, "make_sounds: %s leaves out \"%s\"\n", list.string().c_str(), c.name);
+      return 1;
+    }
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  for (const Clip& c : clips) {
-    Samples s = c.make();
-    Normalise(s, c.peak);
-    std::filesystem::path file = dir / (std::string(c.name) + ".wav");
+  for (const Clip* c : made) {
+    Samples s = c->make();
+    Normalise(s, c->peak);
+    std::filesystem::path file = dir / (std::string(c->name) + ".wav");
     if (!WriteFile(file, Wav(s))) {
       std::fprintf(stderr, "make_sounds: cannot write %s\n", file.string().c_str());
       return 1;

@@ -93,25 +93,42 @@ void BaseAdsManager::ShowRewardAds(RewardType rType, std::function<void()> p) {
   PlayerRewardAds();
 }
 
+namespace {
+
+// Every reward type: the enumeration member's name and the placement text.
+struct RewardTypeNames {
+  BaseAdsManager::RewardType type;
+  const char* name;
+  const char* placement;
+};
+
+const RewardTypeNames* NamesOf(BaseAdsManager::RewardType type) {
+  using RewardType = BaseAdsManager::RewardType;
+  static constexpr RewardTypeNames kTypes[] = {
+      {RewardType::Null, "Null", ""},
+      {RewardType::GetMoney, "GetMoney", "Get_Money"},
+      {RewardType::DoubleCoins, "DoubleCoins", "Double_Money"},
+      {RewardType::Upgrade, "Upgrade", "Upgrade"},
+      {RewardType::GetSkin, "GetSkin", "Get_Skin"},
+      {RewardType::Revive, "Revive", "Revive"},
+      {RewardType::SkinProgress, "SkinProgress", "SkinProgress"},
+      {RewardType::Test, "Test", "Test"},
+  };
+  for (const RewardTypeNames& t : kTypes)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string BaseAdsManager::RewardTypeName(RewardType type) {
+  const RewardTypeNames* names = NamesOf(type);
+  return names ? names->name : std::to_string(static_cast<int32_t>(type));
+}
+
 std::string BaseAdsManager::GetGAPlacementByRewardType() const {
-  switch (rewardType.get()) {
-    case RewardType::GetMoney:
-      return "Get_Money";
-    case RewardType::DoubleCoins:
-      return "Double_Money";
-    case RewardType::Upgrade:
-      return "Upgrade";
-    case RewardType::GetSkin:
-      return "Get_Skin";
-    case RewardType::Revive:
-      return "Revive";
-    case RewardType::SkinProgress:
-      return "SkinProgress";
-    case RewardType::Test:
-      return "Test";
-    default:
-      return "";
-  }
+  const RewardTypeNames* names = NamesOf(rewardType.get());
+  return names ? names->placement : "";
 }
 
 void BaseAdsManager::StopTime() {

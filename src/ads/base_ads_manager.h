@@ -66,6 +66,8 @@ class BaseAdsManager : public fw::Component {
   void ShowRewardAds(RewardType rType, std::function<void()> p);
   // The placement text of the pending request's reward type ("" for none).
   std::string GetGAPlacementByRewardType() const;
+  // The enumeration member's name; a value outside it gives its number.
+  static std::string RewardTypeName(RewardType type);
   void StopTime();   // time scale 0, audio paused
   void ResetTime();  // time scale back to originTimeScale, audio resumed
   void OnApplicationPauseOnAds(bool isPaused);

@@ -6,34 +6,6 @@
 #include "platform/log.h"
 #include "platform/text_format.h"
 
-namespace {
-
-// The enumeration member's name; a value outside it gives its number.
-std::string RewardTypeName(BaseAdsManager::RewardType type) {
-  using RewardType = BaseAdsManager::RewardType;
-  switch (type) {
-    case RewardType::Null:
-      return "Null";
-    case RewardType::GetMoney:
-      return "GetMoney";
-    case RewardType::DoubleCoins:
-      return "DoubleCoins";
-    case RewardType::Upgrade:
-      return "Upgrade";
-    case RewardType::GetSkin:
-      return "GetSkin";
-    case RewardType::Revive:
-      return "Revive";
-    case RewardType::SkinProgress:
-      return "SkinProgress";
-    case RewardType::Test:
-      return "Test";
-  }
-  return std::to_string(static_cast<int32_t>(type));
-}
-
-}  // namespace
-
 void MAXAdsManager::PlayerRewardAds() {
   if (crunning) StopForceInterstitialByReward();
   // A wanted forced countdown starts again from 0 with every rewarded request.

@@ -92,7 +92,10 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 std::filesystem::path Engine::AssetPath(std::string_view assetPath) const {
-  return AssetFilePath(config_.assets, assetPath);  // rejects paths that leave the folder
+  std::filesystem::path file = AssetFilePath(config_.assets, assetPath);  // rejects leaving paths
+  if (config_.generatedAssets.empty() || std::filesystem::exists(file)) return file;
+  std::filesystem::path made = config_.generatedAssets / std::filesystem::path(assetPath);
+  return std::filesystem::exists(made) ? made : file;
 }
 
 // ---------------------------------------------------------------- errors

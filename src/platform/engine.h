@@ -59,8 +59,10 @@ struct SceneData;
 
 struct EngineConfig {
   std::filesystem::path assets = "assets";  // scenes, templates, resources
-  std::filesystem::path dataDir;            // preferences and other stored data
-  std::filesystem::path tracePath;          // empty: no trace
+  // Files the build makes (the sounds), found here when `assets` lacks them.
+  std::filesystem::path generatedAssets = FW_GENERATED_ASSETS;
+  std::filesystem::path dataDir;    // preferences and other stored data
+  std::filesystem::path tracePath;  // empty: no trace
   bool headless = true;
   uint64_t seed = 1;
   int screenWidth = 720;
@@ -185,6 +187,8 @@ class Engine {
   // Quit closes it after the quit notices; Pause flushes it.
   AnalyticsSdk& analytics();
   void SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk);
+  // The file of an asset reference: under `assets`, else under `generatedAssets`
+  // where only that one has it. Throws DataError for a path leaving the folder.
   std::filesystem::path AssetPath(std::string_view assetPath) const;
 
   // Any thread: `fn` runs on the main thread at step 8 of the next frame.

@@ -218,7 +218,7 @@ class Context final : public LoadContext {
   }
   std::filesystem::path AssetFile(std::string_view assetPath) const override {
     try {
-      return AssetFilePath(builder_.engine().config().assets, assetPath);
+      return builder_.engine().AssetPath(assetPath);
     } catch (const DataError& e) {
       Fail(e.message());
     }

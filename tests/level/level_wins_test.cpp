@@ -1,8 +1,9 @@
 // Every level of the shipped "Game" scene can be won, the gainer figure's
 // levels among them: its winning script from the level lab
 // (tests/fixtures/wins/level_NN.txt) replays to the win scene in the fennwick
-// binary, and holding the squat forever (the figure tips over backwards) wins
-// none of them.
+// binary, and holding the squat forever wins none of them: the squatting
+// figure rocks back on its heels, its thighs reaching over the zone's near edge,
+// and only the shins and feet are what the zone looks for.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

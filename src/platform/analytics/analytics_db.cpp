@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace fw {
@@ -71,6 +72,11 @@ void BindValue(sqlite3_stmt* s, int index, const std::optional<double>& v) {
     const char* text = std::isnan(*v) ? "NaN" : *v > 0 ? "Infinity" : "-Infinity";
     sqlite3_bind_text(s, index, text, -1, SQLITE_STATIC);
   }
+}
+
+// The text must outlive the statement's step (SQLITE_STATIC: not copied).
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 void BindSession(sqlite3_stmt* s, int index, const std::optional<int64_t>& session) {
@@ -183,7 +189,8 @@ void AnalyticsDb::Prepare() {
       "fields) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
       &insertEvent_);
   prepare("INSERT INTO sessions(id, started_game, started_wall) VALUES(?, ?, ?)", &insertSession_);
-  prepare("UPDATE sessions SET ended_game = ?, ended_wall = ? WHERE id = ?", &endSession_);
+  // Numbered as the start's: a session's id, game time and wall time.
+  prepare("UPDATE sessions SET ended_game = ?2, ended_wall = ?3 WHERE id = ?1", &endSession_);
 }
 
 void AnalyticsDb::Close() {
@@ -217,25 +224,17 @@ void AnalyticsDb::Write(const std::vector<AnalyticsRow>& rows) {
         sqlite3_bind_int64(s, 2, row.frame);
         sqlite3_bind_double(s, 3, row.gameTime);
         sqlite3_bind_double(s, 4, row.wallTime);
-        sqlite3_bind_text(s, 5, row.category.data(), static_cast<int>(row.category.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(s, 6, row.eventId.data(), static_cast<int>(row.eventId.size()),
-                          SQLITE_STATIC);
+        BindText(s, 5, row.category);
+        BindText(s, 6, row.eventId);
         BindValue(s, 7, row.value);
-        sqlite3_bind_text(s, 8, row.fields.data(), static_cast<int>(row.fields.size()),
-                          SQLITE_STATIC);
+        BindText(s, 8, row.fields);
         break;
       case AnalyticsRow::Kind::SessionStart:
-        s = insertSession_;
+      case AnalyticsRow::Kind::SessionEnd:
+        s = row.kind == AnalyticsRow::Kind::SessionStart ? insertSession_ : endSession_;
         BindSession(s, 1, row.session);
         sqlite3_bind_double(s, 2, row.gameTime);
         sqlite3_bind_double(s, 3, row.wallTime);
-        break;
-      case AnalyticsRow::Kind::SessionEnd:
-        s = endSession_;
-        sqlite3_bind_double(s, 1, row.gameTime);
-        sqlite3_bind_double(s, 2, row.wallTime);
-        BindSession(s, 3, row.session);
         break;
     }
     int rc = sqlite3_step(s);
