@@ -266,7 +266,6 @@ Allocations AllocationsPerCall(F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fw::bench::CountBulletAllocations();
   fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
   fw::ComponentRegistry::Global().Add<SpringDriver>();
   benchmark::Initialize(&argc, argv);

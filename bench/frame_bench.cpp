@@ -16,6 +16,7 @@
 #include <string>
 
 #include "boot/register_components.h"
+#include "platform/analytics/analytics_prestart.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/input.h"
@@ -41,10 +42,11 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 // One engine with a scene, on the headless clock, drawn by `renderer`.
 class Run {
  public:
-  explicit Run(const char* scene) {
+  // `dataDir`: the data folder, else a temporary one of its own.
+  explicit Run(const char* scene, const std::filesystem::path& dataDir = {}) {
     fw::EngineConfig c;
     c.assets = kAssets;
-    c.dataDir = dir_.path();
+    c.dataDir = dataDir.empty() ? dir_.path() : dataDir;
     c.screenWidth = kWidth;
     c.screenHeight = kHeight;
     engine_ = std::make_unique<fw::Engine>(c);
@@ -134,16 +136,18 @@ void BM_GameFlipFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFlipFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // From the program's start: GL context, renderer and fonts, engine, the boot
-// scene, its first frame, drawn and finished. The Java VM starts beside them,
-// as the runners start it.
+// scene, its first frame, drawn and finished. The Java VM and the analytics
+// database start beside them, as the runners start them.
 double FirstFrameMs() {
   fw::JavaBridge::Prestart();
+  static fw::testing::TempDir bootData;  // a first launch: no database yet
+  fw::PrestartAnalyticsDb(bootData.path() / "analytics.db");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
   RegisterGameComponents(fw::ComponentRegistry::Global());
   gWindow = fw::GlWindow::Offscreen(kWidth, kHeight);
   gRenderer = std::make_unique<fw::Renderer>(kAssets);
-  Run boot("Boot");
+  Run boot("Boot", bootData.path());
   boot.Frame(*gRenderer);
   return Ms(kProgramStart, Clock::now());
 }

@@ -82,12 +82,15 @@ struct Attempt {
          plainFrameSeconds = 0;         // mean CPU time of frames with and without a step
   double allocationsPerStep = 0;        // while playing
   double allocationsPerPlainFrame = 0;  // frames in play without a physics step
+  double bulletAllocationsPerStep = 0;  // of allocationsPerStep, Bullet's own
   // Steps in play, and those whose frame allocated more than a frame without a step does.
   long steps = 0, allocatingSteps = 0;
   bool won = false;
 };
 
-Attempt PlayAttempt(const std::string& scriptText) {
+// `timeFrames`: each frame on the CPU clock too (two clock reads a frame, left
+// out of the attempts whose rate is reported).
+Attempt PlayAttempt(const std::string& scriptText, bool timeFrames) {
   std::istringstream in(scriptText);
   fw::app::InputScript script = fw::app::InputScript::Parse(in, kScript.string());
   Attempt a;
@@ -96,22 +99,23 @@ Attempt PlayAttempt(const std::string& scriptText) {
   StepCounter* counter = engine->CreateObject("Steps").AddComponent<StepCounter>();
   double stepTime = 0, plainTime = 0;
   long stepFrames = 0, plainFrames = 0, steps = 0;
-  long long stepAllocs = 0, plainAllocs = 0;
+  long long stepAllocs = 0, plainAllocs = 0, bulletAllocs = 0;
   std::vector<long long> stepFrameAllocs;
   for (int frame = 1; frame <= 60 * 30 && engine->activeSceneName() == "Game"; ++frame) {
     script.Play(*engine, frame);
     GameManager* gm = GameManager::instance->get();
     bool playing = gm && gm->canPress && !gm->GameEndWin;
     long before = counter ? counter->steps : 0;
-    long long allocs = fw::bench::Allocations();
-    double t0 = ThreadSeconds();
+    long long allocs = fw::bench::Allocations(), bullet = fw::bench::BulletAllocations();
+    double t0 = timeFrames ? ThreadSeconds() : 0;
     engine->RunFrame(fw::app::FrameRealTime(frame));
-    double spent = ThreadSeconds() - t0;
+    double spent = timeFrames ? ThreadSeconds() - t0 : 0;
     if (engine->activeSceneName() != "Game") break;  // the win scene is loaded: the attempt ends
     long ran = counter->steps - before;
     if (!playing) continue;
     (ran > 0 ? stepTime : plainTime) += spent;
     (ran > 0 ? stepAllocs : plainAllocs) += fw::bench::Allocations() - allocs;
+    bulletAllocs += fw::bench::BulletAllocations() - bullet;
     if (ran > 0) stepFrameAllocs.push_back(fw::bench::Allocations() - allocs);
     (ran > 0 ? stepFrames : plainFrames) += 1;
     steps += ran;
@@ -126,6 +130,8 @@ Attempt PlayAttempt(const std::string& scriptText) {
   a.allocationsPerStep =
       (static_cast<double>(stepAllocs) - plainAllocsPerFrame * static_cast<double>(stepFrames)) /
       static_cast<double>(std::max(1L, steps));
+  a.bulletAllocationsPerStep =
+      static_cast<double>(bulletAllocs) / static_cast<double>(std::max(1L, steps));
   a.steps = steps;
   for (long long n : stepFrameAllocs)
     a.allocatingSteps += static_cast<double>(n) > plainAllocsPerFrame;
@@ -252,7 +258,6 @@ double PlainStepSeconds() {
 
 int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  fw::bench::CountBulletAllocations();
   fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
   fw::RegisterPlatformComponents(r);
   RegisterGameComponents(r);
@@ -268,14 +273,15 @@ int main() {
   std::vector<double> rates, stepFrames, plainFrames, allocs, plainSteps;
   Attempt last;
   for (int i = 0; i < kAttempts; ++i) {
-    Attempt a = PlayAttempt(text.str());
-    if (!a.won) {
+    Attempt a = PlayAttempt(text.str(), false);
+    Attempt timed = PlayAttempt(text.str(), true);
+    if (!a.won || !timed.won) {
       std::fprintf(stderr, "level_bench: the winning script did not win\n");
       return 1;
     }
     rates.push_back(a.gameSeconds / a.cpuSeconds);
-    stepFrames.push_back(a.stepFrameSeconds);
-    plainFrames.push_back(a.plainFrameSeconds);
+    stepFrames.push_back(timed.stepFrameSeconds);
+    plainFrames.push_back(timed.plainFrameSeconds);
     allocs.push_back(a.allocationsPerStep);
     plainSteps.push_back(PlainStepSeconds());
     last = a;
@@ -299,5 +305,6 @@ int main() {
   std::printf("fraction of bound: %.2f\n", rate / bound);
   std::printf("game/raw step ratio: %.2f\n", gameStep / plainStep);
   std::printf("allocations per step in play: %.2f\n", Median(allocs));
+  std::printf("of which Bullet's own: %.2f\n", last.bulletAllocationsPerStep);
   return 0;
 }

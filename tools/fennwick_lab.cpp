@@ -1,11 +1,13 @@
 // fennwick-lab: plays a grid of input scripts on the "Game" scene's levels in
 // headless runs spread over forked worker processes (class statics belong to
-// the process, so one engine per thread would share them), and reports how
+// the process, so one engine per thread would share them; each plays a level's
+// standing before the first press once and forks every attempt from there), and reports how
 // many win, crash or end undecided, the winning scripts, and an SVG picture of
 // the outcome over two timing axes.
 //
 // A script is: press at P; release after the hold H; press again T after the
 // release (the tuck); release it after the tuck length L.
+#include <SDL.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/mman.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +33,8 @@
 
 #include "app/input_script.h"
 #include "boot/register_components.h"
-#include "landing_probe.h"
 #include "lab_picture.h"
+#include "landing_probe.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -68,7 +71,9 @@ constexpr const char* kUsage =
     "  --landings           play each attempt on to 2 s after its landing and report, per\n"
     "                       level, clean landings, how many stand, the worst sway and the\n"
     "                       largest joint gaps\n"
-    "  --quiet              no list of winning scripts\n";
+    "  --quiet              no list of winning scripts\n"
+    "  --fresh              every attempt from a fresh engine, not forked at the first press\n"
+    "                       (slower; the same outcomes)\n";
 
 enum class Outcome : char { None = 0, Win = 'W', Crash = 'C', Undecided = 'U' };
 
@@ -96,6 +101,7 @@ struct Options {
   bool list = false;
   bool quiet = false;
   bool landings = false;
+  bool fresh = false;
 };
 
 // ---- Command line ----
@@ -177,6 +183,8 @@ Options ParseOptions(int argc, char** argv) {
       o.quiet = true;
     } else if (flag == "--landings") {
       o.landings = true;
+    } else if (flag == "--fresh") {
+      o.fresh = true;
     } else if (flag == "--help") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -220,43 +228,129 @@ float BehindSpawn(const PlayerBF& p, const GameManager& gm) {
   return fw::Dot(feet - gm.SpawnPoint->transform().position(), back);
 }
 
-// A fresh engine per attempt, as the fennwick binary would run it: a declared
-// win counts at once (nothing but the scene's end stops its sequence), a crash
+// One attempt in play, as the fennwick binary would run it: a declared win
+// counts at once (nothing but the scene's end stops its sequence), a crash
 // without a win ends the attempt.
-Result Play(const Options& o, int level, const std::string& text) {
-  std::istringstream in(text);
-  fw::app::InputScript script = fw::app::InputScript::Parse(in, "lab script");
-  fw::EngineConfig config;
-  config.assets = o.assets;
-  fw::Engine engine(config);
-  fw::Log::SetEnabled(false);
-  engine.prefs().SetInt("SelectedLevel", level);
-  engine.LoadSceneNow("Game");
-  fw::GameObject* figure = engine.Find("Player");
-  if (!figure || !figure->GetComponent<PlayerBF>())
-    throw std::runtime_error("the Game scene has no \"Player\" with a PlayerBF");
-  const PlayerBF& player = *figure->GetComponent<PlayerBF>();
-  Result r;
-  LandingProbe probe;
-  int frames = static_cast<int>(std::lround(o.seconds * 60));
-  for (int frame = 1; frame <= frames; ++frame) {
-    script.Play(engine, frame);
-    engine.RunFrame(fw::app::FrameRealTime(frame));
-    GameManager* gm = GameManager::instance->get();
-    if (!gm) break;  // the scene went away without a win
-    if (o.landings) {
-      probe.Observe(player, engine.time());
-      r.figures = probe.figures();
-    }
-    if (player.nailedIt && std::isnan(r.landing)) r.landing = BehindSpawn(player, *gm);
-    r.stars = gm->Stars;
-    if (gm->GameEndWin) r.outcome = Outcome::Win;
-    if (gm->GameEnd && !gm->GameEndWin) r.outcome = Outcome::Crash;
-    if (r.outcome != Outcome::None && (!o.landings || probe.Finished())) return r;
+class Run {
+ public:
+  Run(const Options& o, int level) : o_(o) {
+    fw::EngineConfig config;
+    config.assets = o.assets;
+    engine_ = std::make_unique<fw::Engine>(config);
+    fw::Log::SetEnabled(false);
+    engine_->prefs().SetInt("SelectedLevel", level);
+    engine_->LoadSceneNow("Game");
+    fw::GameObject* figure = engine_->Find("Player");
+    if (!figure || !figure->GetComponent<PlayerBF>())
+      throw std::runtime_error("the Game scene has no \"Player\" with a PlayerBF");
+    player_ = figure->GetComponent<PlayerBF>();
   }
-  if (r.outcome == Outcome::None) r.outcome = Outcome::Undecided;
-  return r;
+
+  // Plays the frames before `end` (or to the attempt's last frame); true once decided.
+  bool PlayUntil(fw::app::InputScript* script, int end) {
+    int frames = static_cast<int>(std::lround(o_.seconds * 60));
+    for (; frame_ <= frames && frame_ < end; ++frame_) {
+      if (script) script->Play(*engine_, frame_);
+      engine_->RunFrame(fw::app::FrameRealTime(frame_));
+      if (Observe()) return true;
+    }
+    if (frame_ > frames && r_.outcome == Outcome::None) r_.outcome = Outcome::Undecided;
+    return frame_ > frames;
+  }
+
+  const Result& result() const { return r_; }
+
+ private:
+  bool Observe() {
+    GameManager* gm = GameManager::instance->get();
+    if (!gm) {  // the scene went away without a win
+      if (r_.outcome == Outcome::None) r_.outcome = Outcome::Undecided;
+      return true;
+    }
+    if (o_.landings) {
+      probe_.Observe(*player_, engine_->time());
+      r_.figures = probe_.figures();
+    }
+    if (player_->nailedIt && std::isnan(r_.landing)) r_.landing = BehindSpawn(*player_, *gm);
+    r_.stars = gm->Stars;
+    if (gm->GameEndWin) r_.outcome = Outcome::Win;
+    if (gm->GameEnd && !gm->GameEndWin) r_.outcome = Outcome::Crash;
+    return r_.outcome != Outcome::None && (!o_.landings || probe_.Finished());
+  }
+
+  const Options& o_;
+  std::unique_ptr<fw::Engine> engine_;
+  const PlayerBF* player_ = nullptr;
+  LandingProbe probe_;
+  Result r_;
+  int frame_ = 1;
+};
+
+fw::app::InputScript ParseScript(const std::string& text) {
+  std::istringstream in(text);
+  return fw::app::InputScript::Parse(in, "lab script");
 }
+
+// A fresh engine for the whole attempt.
+Result Play(const Options& o, int level, const Attempt& a) {
+  fw::app::InputScript script = ParseScript(ScriptText(o.press, a));
+  Run run(o, level);
+  run.PlayUntil(&script, INT_MAX);
+  return run.result();
+}
+
+// The SDL audio thread dies in a fork but may hold the mixer's lock as it
+// does; closing the device ends it. The mixer's own state stays, and nothing
+// the game sees depends on the device's thread.
+void CloseAudioDevices() {
+  for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_CloseAudioDevice(id);
+}
+
+bool SingleThreaded() {
+  return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()) == 1;
+}
+
+// Every attempt of a level stands still for the same frames before its first
+// press: a worker plays them once per level and forks each attempt from there.
+class Standing {
+ public:
+  Standing(const Options& o, int level) : level_(level), run_(o, level) {
+    // The press as the scripts write it, to their millisecond.
+    double press = ParseScript(ScriptText(o.press, Attempt{})).actions().front().time;
+    decided_ = run_.PlayUntil(nullptr, fw::app::EntryFrame(press));
+    CloseAudioDevices();
+    if (!SingleThreaded()) throw std::runtime_error("a worker cannot fork with threads running");
+  }
+
+  int level() const { return level_; }
+
+  // The attempt's result goes to `out`, which must be memory the fork shares.
+  void Play(const Options& o, const Attempt& a, Result& out) {
+    if (decided_) {
+      out = run_.result();
+      return;
+    }
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      try {
+        fw::app::InputScript script = ParseScript(ScriptText(o.press, a));
+        run_.PlayUntil(&script, INT_MAX);
+        out = run_.result();
+      } catch (const std::exception&) {
+        // left as None: the parent counts it as an attempt that failed to run
+      }
+      _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+  }
+
+ private:
+  int level_;
+  Run run_;
+  bool decided_ = false;
+};
 
 // ---- The worker pool ----
 
@@ -348,9 +442,18 @@ std::vector<Result> RunJobs(const Options& o, const std::vector<Job>& jobs) {
       // The levels were checked: the engine's error lines would repeat per attempt.
       int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, STDERR_FILENO);
+      std::optional<Standing> standing;
       for (size_t i; (i = next->fetch_add(1)) < jobs.size();) {
         try {
-          results[i] = Play(o, jobs[i].level, ScriptText(o.press, jobs[i].attempt));
+          if (o.fresh) {
+            results[i] = Play(o, jobs[i].level, jobs[i].attempt);
+            continue;
+          }
+          if (!standing || standing->level() != jobs[i].level) {
+            standing.reset();
+            standing.emplace(o, jobs[i].level);
+          }
+          standing->Play(o, jobs[i].attempt, results[i]);
         } catch (const std::exception&) {
           // left as None: the parent counts it as an attempt that failed to run
         }

@@ -1,15 +1,14 @@
 // The replaced global operator new and delete behind the allocation counter.
 #include "support/allocation_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <cstdlib>
 #include <new>
+
+#include "platform/physics/bullet_memory.h"
 
 namespace {
 
 long long gAllocations = 0;
-long long gBulletAllocations = 0;
 
 void* Counted(std::size_t n) {
   ++gAllocations;
@@ -22,14 +21,6 @@ void* CountedAligned(std::size_t n, std::align_val_t a) {
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
   throw std::bad_alloc();
 }
-// Bullet allocates through its own hook, not operator new.
-void* BulletAlloc(size_t n) {
-  ++gAllocations;
-  ++gBulletAllocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-
 }  // namespace
 
 void* operator new(std::size_t n) { return Counted(n); }
@@ -48,7 +39,6 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace fw::bench {
 
 long long Allocations() { return gAllocations; }
-long long BulletAllocations() { return gBulletAllocations; }
-void CountBulletAllocations() { btAlignedAllocSetCustom(BulletAlloc, BulletFree); }
+long long BulletAllocations() { return BulletSystemAllocations(); }
 
 }  // namespace fw::bench

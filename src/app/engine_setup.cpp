@@ -1,11 +1,15 @@
-// Engine configuration and start-up flags shared by the desktop and headless runners.
+// Engine configuration and start-up flags, the same for every backend.
 #include "app/engine_setup.h"
 
 #include <fmt/format.h>
+#include <stdlib.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "analytics/vexo_ga_manager.h"
+#include "boot/game_init.h"
+#include "platform/analytics/analytics_prestart.h"
 #include "platform/app_info.h"
 #include "platform/errors.h"
 #include "platform/java_bridge.h"
@@ -22,7 +26,12 @@ void CheckClock(const Options& o) {
         o.tz, o.clock));
 }
 
-EngineConfig ConfigFrom(const Options& o, bool headless) {
+void ApplyTimeZone(const Options& options) {
+  setenv("TZ", options.tz.c_str(), 1);
+  tzset();
+}
+
+EngineConfig ConfigFrom(const Options& o) {
   EngineConfig c;
   c.assets = o.assets;
   c.dataDir = o.dataDir;
@@ -31,10 +40,9 @@ EngineConfig ConfigFrom(const Options& o, bool headless) {
   // What the ad manager tunes from the remote configuration.
   c.remoteConfigKeys = {"INTER_ADS", "START_ADS_LV", "AFK_ADS", "FORCE_ADS"};
   c.adNetwork = o.adNetwork;
-  c.headless = headless;
   c.seed = o.seed;
   c.developmentBuild = o.developmentBuild;
-  // Headless runs fix the device facts; the desktop reads them from the system.
+  // Fixed device facts; a backend may put the system's in their place.
   c.deviceModel = o.deviceModel;
   c.reachability = o.reachability;
   c.clockStart = o.clock;
@@ -57,8 +65,8 @@ bool HoldsComponent(const nlohmann::json& objects, std::string_view type) {
 
 }  // namespace
 
-void PrestartJava(const Options& o) {
-  // A scene that cannot be read is the engine's to report; the VM then starts on first use.
+void Prestart(const Options& o) {
+  // A scene that cannot be read is the engine's to report; all then starts on first use.
   // Read through the bounded reader: HoldsComponent recurses once a level.
   nlohmann::json scene;
   try {
@@ -66,9 +74,13 @@ void PrestartJava(const Options& o) {
   } catch (const DataError&) {
     return;
   }
-  if (scene.is_object() && HoldsComponent(scene.value("objects", nlohmann::json::array()),
-                                          Assets::Scripts::Manager::VexoGAManager::kTypeName))
+  nlohmann::json objects =
+      scene.is_object() ? scene.value("objects", nlohmann::json::array()) : nlohmann::json();
+  if (HoldsComponent(objects, Assets::Scripts::Manager::VexoGAManager::kTypeName))
     JavaBridge::Prestart();
+  // The boot component initialises analytics in its Awake.
+  if (!o.dataDir.empty() && HoldsComponent(objects, GameInit::kTypeName))
+    PrestartAnalyticsDb(o.dataDir / "analytics.db");
 }
 
 void ApplyFlags(Engine& engine, const Options& o) {

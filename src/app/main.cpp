@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_runner.h"
 #include "app/engine_setup.h"
-#include "app/headless_runner.h"
+#include "app/headless_backend.h"
 #include "app/options.h"
+#include "app/run_loop.h"
+#include "app/sdl_backend.h"
 #include "app/test_advertiser.h"
 #include "app/test_ticker.h"
 #include "boot/register_components.h"
@@ -40,9 +41,13 @@ int main(int argc, char** argv) {
     }
     ApplyTimeZone(options);
     RegisterComponents();
-    PrestartJava(options);
-    if (!options.headless) return RunDesktop(options, options.screenshots);
-    return RunHeadless(options);
+    Prestart(options);
+    if (options.headless) {
+      HeadlessBackend headless(options);
+      return Run(options, headless);
+    }
+    SdlBackend desktop(options);
+    return Run(options, desktop);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "fennwick: %s\n%s", e.what(), Usage());
     return 2;

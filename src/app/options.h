@@ -39,6 +39,7 @@ struct Options {
   std::filesystem::path assets;
   std::filesystem::path inputFile;             // empty: no script
   std::filesystem::path traceFile;             // empty: no trace
+  std::filesystem::path frameTimesFile;        // empty: no frame times
   std::filesystem::path saveReplay;            // empty: the last attempt is not written
   std::vector<ScreenshotRequest> screenshots;  // --screenshot SECONDS FILE, repeatable
   std::filesystem::path remoteConfig;          // empty: remote-config.json in the data folder

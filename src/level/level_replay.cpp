@@ -7,6 +7,7 @@
 
 #include "level/game_manager.h"
 #include "platform/engine.h"
+#include "platform/frame_clock.h"
 #include "platform/prefs.h"
 #include "platform/shared.h"
 #include "player/button_jump.h"
@@ -28,16 +29,12 @@ constexpr const char* kLevelScene = "Game";
 // step `step`: frame n is at n / 60 s, and its steps run while the time gathered
 // holds one, exactly as the engine counts them (at time scale 1).
 double FrameTimeOfStep(int step) {
-  constexpr double kStep = fw::Engine::kFixedStep;
-  double accumulator = 0;
+  fw::FrameClock clock;
   int steps = 0;
   for (int frame = 1;; ++frame) {
-    double delta = frame / 60.0 - (frame - 1) / 60.0;
-    accumulator += delta;
-    while (accumulator + 1e-9 >= kStep) {
-      accumulator -= kStep;
+    clock.BeginFrame(frame / 60.0, 1);
+    while (clock.NextStep())
       if (++steps == step) return frame / 60.0;
-    }
   }
 }
 

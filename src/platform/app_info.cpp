@@ -1,40 +1,13 @@
-// Device facts and the wall clock, from the configuration or the system.
+// Device facts and the wall clock: the backend's device, or the configured one.
 #include "platform/app_info.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/engine.h"
 
 namespace fw {
 namespace {
-
-std::string ReadLine(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-  return line;
-}
-
-// Any non-loopback interface that is up counts as reachable: a mobile broadband
-// modem ("wwan*") as the carrier's network, anything else as a local network.
-// Empty when the system does not expose its interfaces there.
-std::optional<NetworkReachability> ReadSystemReachability() {
-  std::error_code ec;
-  std::filesystem::directory_iterator it("/sys/class/net", ec);
-  if (ec) return std::nullopt;
-  auto result = NetworkReachability::NotReachable;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name == "lo" || ReadLine(it->path() / "operstate") != "up") continue;
-    if (!name.starts_with("wwan")) return NetworkReachability::ReachableViaLocalAreaNetwork;
-    result = NetworkReachability::ReachableViaCarrierDataNetwork;
-  }
-  return result;
-}
 
 // Reads `count` decimal digits at `pos`; -1 when one is not a digit.
 int Digits(std::string_view text, size_t pos, size_t count) {
@@ -49,38 +22,19 @@ int Digits(std::string_view text, size_t pos, size_t count) {
 }  // namespace
 
 AppInfo::AppInfo(const EngineConfig& config)
-    : headless_(config.headless),
-      developmentBuild_(config.developmentBuild),
-      deviceModel_(config.deviceModel) {
+    : developmentBuild_(config.developmentBuild), device_(config.device) {
+  // The configured facts are checked even where a backend's device stands in.
   auto reachability = ParseReachability(config.reachability);
   if (!reachability)
     throw std::invalid_argument("reachability must be wifi, cellular or none, not \"" +
                                 config.reachability + "\"");
-  reachability_ = *reachability;
   auto start = ParseLocalDateTime(config.clockStart);
   if (!start)
     throw std::invalid_argument("clock must be a local date-time YYYY-MM-DDTHH:MM:SS, not \"" +
                                 config.clockStart + "\"");
-  clockStart_ = WallTime(std::chrono::seconds(*start));
-  if (headless_) {
-    deviceType_ = deviceModel_ == "Desktop" ? DeviceType::Desktop : DeviceType::Handheld;
-  } else {
-    deviceType_ = DeviceType::Desktop;
-    if (std::string model = ReadLine("/sys/class/dmi/id/product_name"); !model.empty())
-      deviceModel_ = model;
-  }
-}
-
-NetworkReachability AppInfo::internetReachability() const {
-  if (headless_) return reachability_;
-  return ReadSystemReachability().value_or(reachability_);
-}
-
-WallTime AppInfo::Now(double realSeconds) const {
-  if (!headless_)
-    return std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
-  auto elapsed = std::chrono::duration<double>(realSeconds);
-  return clockStart_ + std::chrono::duration_cast<std::chrono::microseconds>(elapsed);
+  if (!device_)
+    device_ = std::make_shared<FixedDevice>(config.deviceModel, *reachability,
+                                            WallTime(std::chrono::seconds(*start)));
 }
 
 std::optional<std::time_t> AppInfo::ParseLocalDateTime(std::string_view text) {

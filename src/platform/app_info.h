@@ -1,29 +1,19 @@
 // Facts about the application and the device it runs on, and the wall clock.
-// Headless runs fix every fact from the engine's configuration so runs repeat;
-// the desktop reads what it cheaply can from the system. Main thread.
+// The device is the backend's (device.h); without one, the configuration's
+// fixed facts and virtual clock serve, as in headless runs. Main thread.
 #pragma once
 
-#include <chrono>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/device.h"
+
 namespace fw {
 
 struct EngineConfig;
-
-// Wall-clock instants in microseconds: the years up to 9999 fit, which the
-// system clock's nanoseconds do not (they end in 2262).
-using WallTime = std::chrono::sys_time<std::chrono::microseconds>;
-
-enum class DeviceType { Unknown, Handheld, Console, Desktop };
-
-enum class NetworkReachability {
-  NotReachable,
-  ReachableViaCarrierDataNetwork,
-  ReachableViaLocalAreaNetwork,
-};
 
 inline constexpr std::string_view kPackageIdentifier = "com.sorbetix.fennwickflip";
 
@@ -34,14 +24,10 @@ class AppInfo {
 
   bool developmentBuild() const { return developmentBuild_; }
   std::string identifier() const { return std::string(kPackageIdentifier); }
-  // Headless runs stand in for a phone or tablet of the configured model; the
-  // default model "Desktop" stands for the desktop.
-  DeviceType deviceType() const { return deviceType_; }
-  const std::string& deviceModel() const { return deviceModel_; }
-  // Headless: the configured value. Desktop: read live from the network interfaces.
-  NetworkReachability internetReachability() const;
-  // Headless: the configured start plus `realSeconds`. Desktop: the system clock.
-  WallTime Now(double realSeconds) const;
+  DeviceType deviceType() const { return device_->type(); }
+  const std::string& deviceModel() const { return device_->model(); }
+  NetworkReachability internetReachability() const { return device_->reachability(); }
+  WallTime Now(double realSeconds) const { return device_->Now(realSeconds); }
 
   // Flag values, for the runner to check before it builds an engine.
   // "YYYY-MM-DDTHH:MM:SS" as a local date-time that exists in the current zone,
@@ -51,12 +37,8 @@ class AppInfo {
   static std::optional<NetworkReachability> ParseReachability(std::string_view text);
 
  private:
-  bool headless_;
   bool developmentBuild_;
-  DeviceType deviceType_;
-  std::string deviceModel_;
-  NetworkReachability reachability_;
-  WallTime clockStart_;
+  std::shared_ptr<const Device> device_;
 };
 
 // The game-facing view on the current engine.

@@ -15,6 +15,7 @@
 #include "platform/component.h"
 #include "platform/engine_internal.h"
 #include "platform/error_reports.h"
+#include "platform/frame_clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics_world.h"
@@ -31,12 +32,7 @@ thread_local Engine* gCurrent = nullptr;
 std::atomic<uint32_t> gNextSerial{1};
 // Headless progress of a background load: frames it takes to reach the 0.9 hold.
 constexpr int kAsyncLoadFrames = 3;
-
-// A due time counts as reached within a microsecond: a delay given as a float
-// (0.15f is a hair above 0.15) must come due on the frame whose clock reaches
-// it, not one frame later.
-constexpr double kClockTolerance = 1e-6;
-bool Reached(double now, double due) { return now + kClockTolerance >= due; }
+bool Reached(double now, double due) { return FrameClock::Reached(now, due); }
 }  // namespace
 
 Engine::Engine(EngineConfig config)
@@ -53,9 +49,11 @@ Engine::Engine(EngineConfig config)
     Log::SetEnabled(config_.developmentBuild);
     trace_ = std::make_unique<Trace>(*this, config_.tracePath);
     errors_ = std::make_unique<ErrorReports>(*trace_);
-    // No data folder (some tests): preferences live in memory only.
-    prefs_ = std::make_unique<PrefsStore>(config_.dataDir.empty() ? std::filesystem::path()
-                                                                  : config_.dataDir / "prefs.json");
+    // No data folder (some tests): preferences live in memory only. With a
+    // player at the screen, no frame waits for the disk's periodic saves.
+    prefs_ = std::make_unique<PrefsStore>(
+        config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / "prefs.json",
+        !config_.headless);
     app_ = std::make_unique<AppInfo>(config_);
     random_ = std::make_unique<Random>(config_.seed);
     input_ = std::make_unique<Input>(*this);
@@ -127,7 +125,7 @@ std::shared_ptr<const SceneData> Engine::ReadScene(std::string_view name) const 
 void Engine::LoadSceneNow(std::string_view name) {
   auto data = ReadScene(name);
   ActivateScene(std::string(name), *data);
-  accumulator_ = 0;  // between frames: the next frame brings the scene's first time
+  clock_.ClearSteps();  // between frames: the next frame brings the scene's first time
 }
 
 void Engine::LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
@@ -190,7 +188,7 @@ void Engine::ActivateScene(std::string name, const SceneData& data) {
   // The old scene's leftover step time is dropped: a scene's fixed steps fall on
   // the same frames of its own as in a run that opened it first (a replayed level
   // meets the same steps). The time of the frame that opens it still counts.
-  accumulator_ = deltaTime_;
+  clock_.RestartSteps();
   activeScene_ = std::move(name);
   trace_->Write("scene", {{"name", activeScene_}});
   GoLive(built);
@@ -220,7 +218,8 @@ void Engine::RunFrame(double realSeconds) {
   clockTime_ = std::max(clockTime_, realSeconds);  // the wall clock goes on while paused
   if (paused_ || quitDone_) return;
   gCurrent = this;
-  AdvanceTime(realSeconds);
+  clock_.BeginFrame(realSeconds, timeScale_);
+  audio_->Tick();
   ApplyPendingScene();
   RunPendingStarts();
   input_->Deliver();
@@ -231,20 +230,8 @@ void Engine::RunFrame(double realSeconds) {
   RunLateUpdatesAndQueue();
   RemoveDestroyed();
   CheckWatches();
-  prefs_->Tick(realTime_);
+  prefs_->Tick(clock_.realTime());
   trace_->EndFrame();
-}
-
-void Engine::AdvanceTime(double realSeconds) {
-  double realDelta = std::clamp(realSeconds - realTime_, 0.0, 1.0 / 3.0);
-  if (frame_ == 0) realDelta = std::max(0.0, std::min(realSeconds, 1.0 / 3.0));
-  realTime_ = realSeconds;
-  ++frame_;
-  unscaledDeltaTime_ = static_cast<float>(realDelta);
-  double gameDelta = realDelta * timeScale_;
-  deltaTime_ = static_cast<float>(gameDelta);
-  gameTime_ += gameDelta;
-  accumulator_ += gameDelta;
 }
 
 void Engine::SetTimeScale(float s) {
@@ -272,22 +259,13 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::RunFixedSteps() {
-  constexpr double kStep = kFixedStep;
-  for (int steps = 0; accumulator_ + 1e-9 >= kStep; ++steps) {
-    if (steps == kMaxFixedSteps) {
-      // Behind by more than a frame can catch up: drop the rest, as engines do,
-      // rather than fall further behind with every frame.
-      int dropped = static_cast<int>((accumulator_ + 1e-9) / kStep);
-      accumulator_ = 0;
-      trace_->Write("steps", {{"dropped", dropped}});
-      break;
-    }
-    accumulator_ -= kStep;
+  while (clock_.NextStep()) {
     Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     physics_->DispatchNotices();
     CheckWatches();
   }
+  if (int dropped = clock_.droppedSteps()) trace_->Write("steps", {{"dropped", dropped}});
 }
 
 void Engine::RunUpdates() {
@@ -297,7 +275,7 @@ void Engine::RunUpdates() {
 void Engine::RunInvokesAndRoutines() {
   // Delayed destructions and calls, in due order, then call order.
   for (size_t i = 0; i < delayedDestroys_.size();) {
-    if (Reached(gameTime_, delayedDestroys_[i].first)) {
+    if (Reached(clock_.gameTime(), delayedDestroys_[i].first)) {
       if (GameObject* o = Resolve(delayedDestroys_[i].second)) Destroy(*o);
       delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
     } else {
@@ -306,7 +284,7 @@ void Engine::RunInvokesAndRoutines() {
   }
   std::vector<InvokeRecord> due;
   for (size_t i = 0; i < invokes_.size();) {
-    if (Reached(gameTime_, invokes_[i].due)) {
+    if (Reached(clock_.gameTime(), invokes_[i].due)) {
       due.push_back(std::move(invokes_[i]));
       invokes_.erase(invokes_.begin() + static_cast<long>(i));
     } else {
@@ -325,7 +303,7 @@ void Engine::RunInvokesAndRoutines() {
   size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     RoutineRecord& r = *routines_[i];
-    if (r.finished || r.startFrame >= frame_) continue;
+    if (r.finished || r.startFrame >= clock_.frame()) continue;
     auto& p = r.handle.promise();
     bool ready = false;
     switch (p.waitKind) {
@@ -334,10 +312,10 @@ void Engine::RunInvokesAndRoutines() {
         ready = true;
         break;
       case WaitKind::GameSeconds:
-        ready = p.waitSeconds <= 0 || Reached(gameTime_, r.due);
+        ready = p.waitSeconds <= 0 || Reached(clock_.gameTime(), r.due);
         break;
       case WaitKind::RealSeconds:
-        ready = p.waitSeconds <= 0 || Reached(realTime_, r.due);
+        ready = p.waitSeconds <= 0 || Reached(clock_.realTime(), r.due);
         break;
     }
     if (ready) ResumeRoutine(r);
@@ -381,9 +359,9 @@ void Engine::ResumeRoutine(RoutineRecord& r) {
     r.finished = true;
     return;
   }
-  r.startFrame = frame_;
-  if (p.waitKind == WaitKind::GameSeconds) r.due = gameTime_ + p.waitSeconds;
-  if (p.waitKind == WaitKind::RealSeconds) r.due = realTime_ + p.waitSeconds;
+  r.startFrame = clock_.frame();
+  if (p.waitKind == WaitKind::GameSeconds) r.due = clock_.gameTime() + p.waitSeconds;
+  if (p.waitKind == WaitKind::RealSeconds) r.due = clock_.realTime() + p.waitSeconds;
 }
 
 void Engine::StopRoutine(RoutineId id) {
@@ -397,7 +375,7 @@ void Engine::StopRoutines(const Component& owner) {
 }
 
 void Engine::ScheduleInvoke(Component& owner, std::function<void()> call, float seconds) {
-  invokes_.push_back({&owner, owner.gameObject().id(), gameTime_ + std::max(0.0f, seconds),
+  invokes_.push_back({&owner, owner.gameObject().id(), clock_.gameTime() + std::max(0.0f, seconds),
                       nextInvokeSeq_++, std::move(call)});
 }
 

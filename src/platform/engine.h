@@ -2,7 +2,8 @@
 // preferences, log and trace, and runs the frame loop.
 //
 // One frame (RunFrame), in this order:
-//  1. advance time (real delta capped at 1/3 s; game delta = real delta x time scale)
+//  1. advance time (frame_clock.h: real delta capped at 1/3 s; game delta = real delta x
+//     time scale)
 //  2. apply a pending scene change (the last requested wins); a new scene starts
 //     with no fixed-step time left over from the old one
 //  3. pending Starts
@@ -36,6 +37,7 @@
 
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/frame_clock.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/prefab.h"
@@ -47,6 +49,7 @@ class AnalyticsSdk;
 class AppInfo;
 class AudioSystem;
 class CallbackQueue;
+class Device;
 class Input;
 class PhysicsWorld;
 class PrefsStore;
@@ -63,16 +66,22 @@ struct EngineConfig {
   std::filesystem::path generatedAssets = FW_GENERATED_ASSETS;
   std::filesystem::path dataDir;    // preferences and other stored data
   std::filesystem::path tracePath;  // empty: no trace
+  // No one at the screen: adverts close themselves, the ad network runs only
+  // when configured, and the periodic preference saves may hold up a frame.
   bool headless = true;
   uint64_t seed = 1;
   int screenWidth = 720;
   int screenHeight = 1280;
-  // Device facts; headless runs fix them, the desktop reads them from the system.
   bool developmentBuild = FW_DEVELOPMENT_BUILD;
+  // The backend's device (device.h); null: these fixed facts and a virtual wall
+  // clock, so runs repeat. The facts are checked either way.
+  std::shared_ptr<const Device> device;
   std::string deviceModel = "Desktop";
   std::string reachability = "wifi";               // wifi | cellular | none
   std::string clockStart = "2026-01-01T12:00:00";  // the virtual wall clock at real time 0
-  bool echoLog = false;                            // mirror log lines to stdout/stderr
+  // SDL's audio driver, unless SDL_AUDIODRIVER names one; empty: the system's.
+  std::string audioDriver = "dummy";
+  bool echoLog = false;  // mirror log lines to stdout/stderr
   // Remote configuration values (JSON object of strings); empty: <dataDir>/remote-config.json.
   std::filesystem::path remoteConfig;
   // The remote configuration keys the game reads: any other key in the file is
@@ -207,20 +216,19 @@ class Engine {
                    std::string_view message);
 
   // ---- Time (see time.h for the game-facing view) ----
-  double time() const { return gameTime_; }
-  double realTime() const { return realTime_; }
+  double time() const { return clock_.gameTime(); }
+  double realTime() const { return clock_.realTime(); }
   // Real seconds of the latest tick, the ticks of a pause included (the wall clock reads it).
   double clockTime() const { return clockTime_; }
-  float deltaTime() const { return deltaTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float deltaTime() const { return clock_.deltaTime(); }
+  float unscaledDeltaTime() const { return clock_.unscaledDeltaTime(); }
   float fixedDeltaTime() const { return kFixedStep; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s);
-  int frameCount() const { return frame_; }
+  int frameCount() const { return clock_.frame(); }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-  static constexpr float kFixedStep = 0.02f;
-  static constexpr int kMaxFixedSteps = 8;  // a frame
+  static constexpr float kFixedStep = FrameClock::kFixedStep;
 
   // Every component of a live object, in creation order (renderers and layout scan it).
   const std::vector<Component*>& liveComponents() const { return components_; }
@@ -250,7 +258,6 @@ class Engine {
   void OnActiveChanged(GameObject& o);
   void OnReparented(GameObject& o, bool wasRoot);
 
-  void AdvanceTime(double realSeconds);
   void ApplyPendingScene();
   void RunPendingStarts();
   void RunFixedSteps();
@@ -310,14 +317,9 @@ class Engine {
   std::map<std::string, Prefab, std::less<>> prefabs_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // released objects, freed at step 9
 
-  double realTime_ = 0;
+  FrameClock clock_;
   double clockTime_ = 0;
-  double gameTime_ = 0;
-  double accumulator_ = 0;
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
   float timeScale_ = 1;
-  int frame_ = 0;
   int targetFrameRate_ = -1;
   bool paused_ = false;
   bool quitRequested_ = false;

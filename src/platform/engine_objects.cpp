@@ -221,7 +221,7 @@ void Engine::MarkDestroyed(GameObject& o) {
 void Engine::Destroy(GameObject& o, float delaySeconds) {
   if (o.destroyed_) return;
   if (delaySeconds > 0) {
-    delayedDestroys_.emplace_back(gameTime_ + delaySeconds, o.id());
+    delayedDestroys_.emplace_back(clock_.gameTime() + delaySeconds, o.id());
     return;
   }
   MarkDestroyed(o);

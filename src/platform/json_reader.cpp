@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
 
@@ -41,15 +40,22 @@ Json ParseJson(std::string_view text, const std::string& name) {
   }
 }
 
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& name) {
+std::string ReadTextFile(const std::filesystem::path& file, const std::string& name) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec))
     throw DataError(name, "", "", "cannot read the file: it is a folder");
   std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   if (!in) throw DataError(name, "", "", "cannot read the file");
-  return ParseJson(text.view(), name);
+  std::string text;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    text.append(block, static_cast<size_t>(in.gcount()));
+  if (in.bad()) throw DataError(name, "", "", "cannot read the file");
+  return text;
+}
+
+Json ReadJsonFile(const std::filesystem::path& file, const std::string& name) {
+  return ParseJson(ReadTextFile(file, name), name);
 }
 
 }  // namespace fw

@@ -26,6 +26,10 @@ std::string Clip(std::string_view text, size_t limit = kEchoLimit);
 // or holds a number out of a double's range (1e999).
 Json ParseJson(std::string_view text, const std::string& name);
 
+// A file's bytes; a DataError naming `name` when it cannot be read (missing, a
+// folder, no permission).
+std::string ReadTextFile(const std::filesystem::path& file, const std::string& name);
+
 // The same for a file: a DataError naming `name` also when it cannot be read
 // (missing, a folder, no permission).
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& name);

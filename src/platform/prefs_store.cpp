@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -140,7 +141,8 @@ void CheckKey(const std::string& key) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)) {
+PrefsStore::PrefsStore(std::filesystem::path file, bool background)
+    : file_(std::move(file)), background_(background) {
   if (file_.empty()) {
     inMemory_ = true;
     return;
@@ -196,27 +198,54 @@ void PrefsStore::DeleteAll() {
 }
 
 bool PrefsStore::Save() {
+  if (pending_.valid()) Finish(pending_.get());  // in file order: the older write first
   lastSave_ = lastTick_;
   if (inMemory_) return false;
   if (!dirty_) return true;
-  PrefsJson doc = PrefsJson::object();
-  for (const auto& [key, value] : values_) doc[key] = ValueToJson(value);
-  try {
-    WriteFile(doc.dump(2) + "\n");
-  } catch (const std::system_error& e) {
-    if (!failing_)
-      Log::EngineError(fmt::format("Cannot save preferences to {}: {}", file_.string(), e.what()));
-    failing_ = true;
-    return false;
-  }
   dirty_ = false;
-  failing_ = false;
-  return true;
+  return Finish(Write(Serialise()));
 }
 
 void PrefsStore::Tick(double realTime) {
   lastTick_ = realTime;
-  if (dirty_ && realTime - lastSave_ >= kSaveInterval) Save();
+  using namespace std::chrono_literals;
+  if (pending_.valid() && pending_.wait_for(0s) == std::future_status::ready)
+    Finish(pending_.get());
+  if (!dirty_ || pending_.valid() || realTime - lastSave_ < kSaveInterval) return;
+  if (!background_ || inMemory_) {
+    Save();
+    return;
+  }
+  lastSave_ = lastTick_;
+  dirty_ = false;
+  pending_ = std::async(std::launch::async, [this, text = Serialise()] { return Write(text); });
+}
+
+std::string PrefsStore::Serialise() const {
+  PrefsJson doc = PrefsJson::object();
+  for (const auto& [key, value] : values_) doc[key] = ValueToJson(value);
+  return doc.dump(2) + "\n";
+}
+
+std::string PrefsStore::Write(const std::string& text) const {
+  try {
+    WriteFile(text);
+  } catch (const std::system_error& e) {
+    return e.what();
+  }
+  return {};
+}
+
+bool PrefsStore::Finish(const std::string& error) {
+  if (error.empty()) {
+    failing_ = false;
+    return true;
+  }
+  if (!failing_)
+    Log::EngineError(fmt::format("Cannot save preferences to {}: {}", file_.string(), error));
+  failing_ = true;
+  dirty_ = true;  // tried again within a second
+  return false;
 }
 
 void PrefsStore::Set(const std::string& key, Value value, bool saveNow) {

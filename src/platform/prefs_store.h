@@ -1,10 +1,12 @@
 // The stored-preferences store: named ints and floats in memory, saved to one
 // JSON file atomically (temp file, fsync, rename, fsync of the folder) so that an
-// interrupted save leaves the previous file whole. Main thread only.
+// interrupted save leaves the previous file whole. Main thread only (its
+// background saves run on a worker of their own).
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <string>
@@ -20,7 +22,10 @@ class PrefsStore {
   // (permissions, a disk fault) is left as it is: one error, and the store
   // stays in memory for the run, saving nothing. So does a folder that cannot
   // be made. An empty path keeps the store in memory.
-  explicit PrefsStore(std::filesystem::path file);
+  // `background`: Tick's saves write on a worker thread, so that no frame waits
+  // for the disk; the next Tick or Save collects the result. Explicit saves
+  // (Save, `saveNow`) always write before they return.
+  explicit PrefsStore(std::filesystem::path file, bool background = false);
 
   // `def` for a missing key and for a key that holds the other type, except
   // that a whole-number float reads as that int.
@@ -57,6 +62,11 @@ class PrefsStore {
   void MoveAside(const std::string& reason);
   void RemoveStaleTempFiles() const;
   void WriteFile(const std::string& text) const;  // throws std::system_error
+  std::string Serialise() const;
+  std::string Write(const std::string& text) const;  // the error, empty when saved
+  // Takes a write's outcome: a failure is reported once until a save succeeds,
+  // and the store stays dirty. True when it saved.
+  bool Finish(const std::string& error);
   void Set(const std::string& key, Value value, bool saveNow);
 
   std::filesystem::path file_;
@@ -67,6 +77,8 @@ class PrefsStore {
   double lastTick_ = 0;
   double lastSave_ = -std::numeric_limits<double>::infinity();
   std::function<bool(SaveStep)> fault_;
+  bool background_;
+  std::future<std::string> pending_;  // last: a write in flight ends before the rest goes
 };
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 #include "platform/engine_internal.h"
 #include "platform/fields.h"
 #include "platform/json_reader.h"
+#include "platform/kept_reads.h"
 
 namespace fw {
 namespace {
@@ -25,13 +26,20 @@ std::string Join(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
 }
 
-Json ParseFile(const std::filesystem::path& file) { return ReadJsonFile(file, file.string()); }
-
 // Reads template files and checks the structure of OBJECT descriptions: keys,
 // and the types of the keys that shape the tree. Field values are checked when built.
 class Reader {
  public:
   explicit Reader(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
+
+  Json Parse(const std::filesystem::path& file) {
+    std::string text = ReadTextFile(file, file.string());
+    Json doc = ParseJson(text, file.string());
+    files_.emplace_back(file, std::move(text));
+    return doc;
+  }
+  // Every file parsed, with its bytes.
+  FileBytes& files() { return files_; }
 
   // `fromFile`/`fromPath` say where the template is named, for error messages;
   // `depth` is the level its root takes there (1 for a root).
@@ -49,6 +57,7 @@ class Reader {
   std::filesystem::path root_;
   std::map<std::string, std::shared_ptr<const TemplateData>> done_;
   std::vector<std::string> reading_;  // the chain being read, to catch cycles
+  FileBytes files_;
 };
 
 std::shared_ptr<const TemplateData> Reader::Template(std::string_view assetPath,
@@ -84,7 +93,7 @@ std::shared_ptr<const TemplateData> Reader::Template(std::string_view assetPath,
   auto data = std::make_shared<TemplateData>();
   data->path = std::string(assetPath);
   data->file = file.string();
-  data->object = ParseFile(file);
+  data->object = Parse(file);
   reading_.push_back(key);
   data->height = CheckNode(data->object, data->file, "", data->templates, depth);
   reading_.pop_back();
@@ -434,24 +443,33 @@ std::shared_ptr<const SceneData> ReadSceneData(const std::filesystem::path& asse
   if (!std::filesystem::is_regular_file(file, notFile))
     throw DataError("", "", "", "scene " + quoted + " not found (" + file.string() + ")");
 
+  std::string key = "scene " + file.string();
+  if (auto kept = FindKeptRead(key)) return std::static_pointer_cast<const SceneData>(kept);
+  Reader reader(assetsRoot);
   auto data = std::make_shared<SceneData>();
   data->name = std::string(sceneName);
   data->file = file.string();
-  data->doc = ParseFile(file);
+  data->doc = reader.Parse(file);
   const Json& doc = data->doc;
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
     throw DataError(data->file, "", "", "expected {\"objects\": [OBJECT, ...]}");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "objects") throw DataError(data->file, "", it.key(), "unknown key in a scene");
-  Reader reader(assetsRoot);
   for (const Json& node : doc["objects"])
     reader.CheckNode(node, data->file, "", data->templates, 1);
+  KeepRead(key, data, std::move(reader.files()));
   return data;
 }
 
 std::shared_ptr<const TemplateData> ReadTemplateData(const std::filesystem::path& assetsRoot,
                                                      std::string_view assetPath) {
-  return Reader(assetsRoot).Template(assetPath, "", "", 1);
+  // By the path as written: only a path read (and so checked) before finds it.
+  std::string key = "template " + assetsRoot.string() + "\n" + std::string(assetPath);
+  if (auto kept = FindKeptRead(key)) return std::static_pointer_cast<const TemplateData>(kept);
+  Reader reader(assetsRoot);
+  auto data = reader.Template(assetPath, "", "", 1);
+  KeepRead(key, data, std::move(reader.files()));
+  return data;
 }
 
 std::vector<GameObject*> BuildScene(Engine& e, const SceneData& d) {

@@ -34,9 +34,12 @@ void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
 VirtualCamera* CameraBrain::PickLive() const {
   // Highest priority wins; the first created wins a tie.
   VirtualCamera* best = nullptr;
+  // Every frame over every component: the type's name is a cheaper test than a
+  // cast, and exact, as nothing derives from VirtualCamera.
   for (Component* c : gameObject().engine().liveComponents()) {
-    auto* v = dynamic_cast<VirtualCamera*>(c);
-    if (v && v->isActiveAndEnabled() && (!best || v->Priority > best->Priority)) best = v;
+    if (c->TypeName() != VirtualCamera::kTypeName) continue;
+    auto* v = static_cast<VirtualCamera*>(c);
+    if (v->isActiveAndEnabled() && (!best || v->Priority > best->Priority)) best = v;
   }
   return best;
 }

@@ -9,7 +9,7 @@
 
 namespace fw {
 
-class VirtualCamera : public Component {
+class VirtualCamera final : public Component {
   FW_COMPONENT(VirtualCamera)
  public:
   static void Describe(TypeBuilder<VirtualCamera>& t);

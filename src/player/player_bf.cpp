@@ -301,7 +301,7 @@ float PlayerBF::LandingAngle() const {
 void PlayerBF::HitGround() {
   if (!canJump || !*canLand || *fallen || nailedIt) return;
   float angle = LandingAngle();
-  fw::Log::Info("Current Angle: " + fw::FormatFloat(angle));
+  if (fw::Log::enabled()) fw::Log::Info("Current Angle: " + fw::FormatFloat(angle));
   if (angle > kMaxLandingAngle) {
     CrashLanded();
     return;

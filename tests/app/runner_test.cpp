@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -150,6 +152,8 @@ TEST_F(RunnerTest, UsageErrorsExitTwoWithOneLineAndTheUsage) {
       // Before 1970 the clock's arithmetic left its range without a word.
       {TestScene("u6", {"--seconds", "1", "--clock", "1969-12-31T23:59:59"}), "--clock expects"},
       {TestScene("u7", {"--seconds", "1", "--input", dir_.path().string()}), "not a file"},
+      {TestScene("u8", {"--seconds", "1", "--frame-times", (dir_.path() / "no/such/f").string()}),
+       "--frame-times: cannot write"},
   };
   for (const Case& c : cases) {
     Result r = Run(c.args);
@@ -189,6 +193,32 @@ TEST_F(RunnerTest, OutputThatCannotBeWrittenFailsTheRun) {
            "--screenshot", "0.5", "/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(CountOf(r.err, "cannot write screenshot /dev/full"), 1) << r.err;
+
+  r = Run(TestScene("ft", {"--seconds", "1", "--frame-times", "/dev/full"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(CountOf(r.err, "cannot write frame times to /dev/full"), 1) << r.err;
+}
+
+// One row a frame, numbered as the trace numbers frames, its parts within its total.
+TEST_F(RunnerTest, FrameTimesHaveOneRowAFrame) {
+  fs::path csv = dir_.path() / "times.csv";
+  Result r = Run(TestScene("t", {"--seconds", "1", "--frame-times", csv.string()}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "frame,total_ms,sim_ms,ui_ms,draw_ms");
+  int rows = 0;
+  for (; std::getline(in, line); ++rows) {
+    int frame = 0;
+    double total = -1, sim = -1, ui = -1, draw = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf", &frame, &total, &sim, &ui, &draw), 5)
+        << line;
+    EXPECT_EQ(frame, rows + 1) << line;
+    EXPECT_GE(std::min({sim, ui, draw}), 0) << line;
+    EXPECT_GE(total + 0.002, sim + ui + draw) << line;  // rounded to microseconds
+  }
+  EXPECT_EQ(rows, 60);
 }
 
 // The trace reaches the file frame by frame: a run killed in the middle keeps

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/engine.h"
@@ -81,6 +82,15 @@ TEST(AppInfoTest, HeadlessFactsComeFromTheConfiguration) {
   EXPECT_EQ(tablet.deviceType(), fw::DeviceType::Handheld);
   EXPECT_EQ(tablet.deviceModel(), "iPad13,1");
   EXPECT_EQ(tablet.internetReachability(), NetworkReachability::NotReachable);
+
+  // A backend's device stands in for the configured facts.
+  config.device = std::make_shared<fw::FixedDevice>(
+      "Pixel 7", NetworkReachability::ReachableViaLocalAreaNetwork, fw::WallTime{});
+  AppInfo phone(config);
+  EXPECT_EQ(phone.deviceType(), fw::DeviceType::Handheld);
+  EXPECT_EQ(phone.deviceModel(), "Pixel 7");
+  EXPECT_EQ(phone.internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_EQ(phone.Now(1.5), fw::WallTime(std::chrono::milliseconds(1500)));
 
   config.reachability = "WiFi";
   EXPECT_THROW(AppInfo{config}, std::invalid_argument);

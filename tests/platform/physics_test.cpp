@@ -9,9 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -59,6 +61,17 @@ class NoticeRecorder : public fw::Component {
   int stays = 0;
 };
 
+// Runs `action` once, at the first contact begin it receives.
+class Reactor : public fw::Component {
+  FW_COMPONENT(Reactor)
+ public:
+  static void Describe(fw::TypeBuilder<Reactor>&) {}
+  void OnCollisionEnter(const fw::Collision&) override {
+    if (auto a = std::exchange(action, nullptr)) a();
+  }
+  std::function<void()> action;
+};
+
 // Field reads in these tests never fail or refer to anything.
 class NoContext : public fw::LoadContext {
  public:
@@ -76,6 +89,7 @@ class PhysicsTest : public fw::testing::EngineLab {
   void SetUp() override {
     EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<NoticeRecorder>();
+    fw::ComponentRegistry::Global().Add<Reactor>();
     Journal().clear();
     steps_ = 0;
     NewEngine();
@@ -211,6 +225,53 @@ TEST_F(PhysicsTest, ContactBeginsOncePerTouchAndAgainAfterABounce) {
   EXPECT_EQ(onGround->collisions.size(), 2u);
 }
 
+TEST_F(PhysicsTest, ContactBeginsWithinAMillimetreAndLastsUntilACentimetreApart) {
+  NoGravity();
+  Ground();
+  fw::GameObject& ball = Ball("Ball", {0, 1, 0}, 0.5f, 1);
+  NoticeRecorder* onBall = Record(ball);
+  struct Row {
+    float gap;   // metres between the ball and the ground, held for one step
+    int begins;  // contact begins so far
+  };
+  const Row rows[] = {
+      {0.005f, 0},   // near, but never touched: no begin
+      {0.0005f, 1},  // within 1 mm: begins
+      {0.005f, 1},   // drifts out to 5 mm: still the same touch
+      {0.0095f, 1},  // just inside 1 cm: still touching
+      {0.0005f, 1},  // back in: no second begin
+      {0.015f, 1},   // beyond 1 cm: the touch ends
+      {0.005f, 1},   // near again: not yet a touch
+      {0.0005f, 2},  // within 1 mm: a new begin
+  };
+  for (const Row& r : rows) {
+    ball.transform().SetPosition({0, 0.5f + r.gap, 0});
+    Rb(ball).SetVelocity({});
+    Steps(1);
+    SCOPED_TRACE(r.gap);
+    EXPECT_EQ(static_cast<int>(onBall->collisions.size()), r.begins);
+  }
+}
+
+TEST_F(PhysicsTest, SpringCapUsesTheStepTheWorldIsSteppedWith) {
+  // The arm's reduced inertia about its hinge: m r² + m (lx² + ly²) / 12.
+  constexpr float kInertia = 0.25f + (1 + 0.01f) / 12;
+  constexpr float kStep = 0.005f;
+  auto angleAfter = [&](float spring) {
+    SetUp();
+    NoGravity();
+    fw::HingeJoint& j = Arm("Arm", {spring, 0, 30});
+    Rb(j.gameObject()).SetMaxAngularVelocity(1000);
+    for (int i = 0; i < 4; ++i) E().physics().Step(kStep);
+    return j.angle();
+  };
+  float capped = angleAfter(1e7f);
+  float belowCap = angleAfter(0.98f * 0.25f * kInertia / (kStep * kStep));
+  float atFixedStepCap = angleAfter(0.25f * kInertia / (0.02f * 0.02f));
+  EXPECT_NEAR(capped, belowCap, 1);
+  EXPECT_GT(std::fabs(capped - atFixedStepCap), 10);
+}
+
 TEST_F(PhysicsTest, ChildColliderJoinsTheBodyAndReportsAsItself) {
   Ground();
   fw::GameObject& chest = Box("Chest", {0, 1, 0}, {0.3f, 0.4f, 0.18f}, 0.5f);
@@ -286,6 +347,46 @@ TEST_F(PhysicsTest, NoticesComeInContactTriggerEnterStayOrderByCreation) {
       "stay Zone A",    "stay Zone B",    "stay A Zone",    "stay B Zone",
   };
   EXPECT_EQ(Journal(), expected);
+}
+
+TEST_F(PhysicsTest, CallbacksMayDisableDestroyAndCreateWhilePendingNoticesStaySound) {
+  // The ground's first notice (its begin with A) acts; the notices of that
+  // step still pending follow in order.
+  struct Row {
+    const char* action;
+    std::vector<std::string> expected;  // this step's notices after the first
+  };
+  const Row rows[] = {
+      {"disable A's collider", {"begin Ground B", "begin B Ground"}},
+      {"destroy A at once", {"begin Ground B", "begin B Ground"}},
+      {"create C on the ground", {"begin Ground B", "begin A Ground", "begin B Ground"}},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    fw::GameObject& ground = Ground();
+    fw::GameObject& a = Box("A", {-1, 0.24f, 0}, {0.5f, 0.5f, 0.5f}, 1);
+    fw::GameObject& b = Box("B", {1, 0.24f, 0}, {0.5f, 0.5f, 0.5f}, 1);
+    for (fw::GameObject* o : {&ground, &a, &b}) Record(*o);
+    std::string action = r.action;
+    ground.AddComponent<Reactor>()->action = [&, action] {
+      if (action == "disable A's collider") a.GetComponent<fw::Collider>()->SetEnabled(false);
+      if (action == "destroy A at once") E().DestroyImmediate(a);
+      if (action == "create C on the ground")
+        Record(Box("C", {3, 0.24f, 0}, {0.5f, 0.5f, 0.5f}, 1));
+    };
+    Steps(1);
+    SCOPED_TRACE(r.action);
+    std::vector<std::string> expected = {"begin Ground A"};
+    expected.insert(expected.end(), r.expected.begin(), r.expected.end());
+    EXPECT_EQ(Journal(), expected);
+    Journal().clear();
+    Steps(1);
+    // Only a collider made in the callback begins at the next step.
+    std::vector<std::string> next;
+    if (std::string(r.action) == "create C on the ground")
+      next = {"begin Ground C", "begin C Ground"};
+    EXPECT_EQ(Journal(), next);
+  }
 }
 
 TEST_F(PhysicsTest, RaycastAllReturnsHitsNearestFirst) {

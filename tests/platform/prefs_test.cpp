@@ -147,6 +147,32 @@ TEST_F(PrefsTest, TickSavesEveryChangeWithinOneSecond) {
   EXPECT_EQ(StoredInt("Stars"), 3);
 }
 
+// The window's store: Tick hands its save to a worker; the next Save waits for
+// it first, so the newer state is the one left on disk, and a failed background
+// write is reported once on the main thread and tried again.
+TEST_F(PrefsTest, BackgroundSavesAreCollectedInOrder) {
+  PrefsStore store(file_, true);
+  store.SetInt("Stars", 1);
+  store.Tick(0.0);
+  store.SetInt("Stars", 2);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(StoredInt("Stars"), 2);
+
+  store.SetSaveFaultForTests([](SaveStep s) { return s == SaveStep::Rename; });
+  store.SetInt("Stars", 3);
+  ::testing::internal::CaptureStderr();
+  store.Tick(5.0);
+  EXPECT_FALSE(store.Save());  // collects the failed write, and fails again quietly
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountOf(err, "Cannot save preferences"), 1) << err;
+  EXPECT_EQ(StoredInt("Stars"), 2);
+
+  store.SetSaveFaultForTests(nullptr);
+  store.Tick(7.0);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(StoredInt("Stars"), 3);
+}
+
 TEST_F(PrefsTest, SaveNowWritesBeforeAnyTick) {
   PrefsStore store(file_);
   store.SetInt("CURRENT_CHARACTER", 2, true);

@@ -539,4 +539,29 @@ TEST_F(SceneBuilderTest, SceneShapeIsChecked) {
   EXPECT_TRUE(Build().empty());
 }
 
+// Engines of one process share a reading of an unchanged scene or template;
+// an edit of any file it came from (even one keeping the size), or its removal,
+// is always seen by the next read.
+TEST_F(SceneBuilderTest, ReadingsAreSharedOnlyWhileTheirFilesAreUnchanged) {
+  Write("prefabs/arm.json", R"({"name": "Arm1"})");
+  WriteScene(R"({"name": "A"}, {"template": "prefabs/arm.json"})");
+  auto scene = fw::ReadSceneData(assets_, "S");
+  auto arm = fw::ReadTemplateData(assets_, "prefabs/arm.json");
+  EXPECT_EQ(fw::ReadSceneData(assets_, "S"), scene);
+  EXPECT_EQ(fw::ReadTemplateData(assets_, "prefabs/arm.json"), arm);
+
+  auto armName = [&] { return Build()[1]->name(); };
+  Write("prefabs/arm.json", R"({"name": "Arm2"})");
+  EXPECT_NE(fw::ReadSceneData(assets_, "S"), scene);
+  EXPECT_EQ(armName(), "Arm2") << "a template the scene instances";
+  EXPECT_EQ(fw::ReadTemplateData(assets_, "prefabs/arm.json")->object["name"], "Arm2");
+
+  WriteScene(R"({"name": "B"}, {"template": "prefabs/arm.json"})");
+  EXPECT_EQ(Build()[0]->name(), "B") << "the scene file itself";
+
+  std::filesystem::remove(assets_ / "prefabs/arm.json");
+  EXPECT_THROW(fw::ReadSceneData(assets_, "S"), fw::DataError);
+  EXPECT_THROW(fw::ReadTemplateData(assets_, "prefabs/arm.json"), fw::DataError);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/analytics/analytics_db.h"
+#include "platform/analytics/analytics_prestart.h"
 #include "platform/analytics/analytics_row.h"
 #include "platform/analytics/analytics_writer.h"
 #include "platform/app_info.h"
@@ -74,9 +75,17 @@ void LocalAnalytics::OpenStore() {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows at the open
   try {
-    auto db = std::make_unique<AnalyticsDb>(file, sqliteVfs_,
-                                            [](const std::string& m) { Log::EngineError(m); });
-    nextSession_ = db->LastSessionId() + 1;
+    std::unique_ptr<AnalyticsDb> db;
+    if (auto early = sqliteVfs_.empty() ? TakePrestartedAnalyticsDb(file) : std::nullopt) {
+      for (const std::string& line : early->logLines) Log::EngineError(line);
+      if (!early->db) throw AnalyticsDbError(early->error);
+      db = std::move(early->db);
+      nextSession_ = early->lastSessionId + 1;
+    } else {
+      db = std::make_unique<AnalyticsDb>(file, sqliteVfs_,
+                                         [](const std::string& m) { Log::EngineError(m); });
+      nextSession_ = db->LastSessionId() + 1;
+    }
     writer_ = std::make_unique<AnalyticsWriter>(std::move(db));
   } catch (const AnalyticsDbError& e) {
     Log::EngineError(fmt::format("analytics: {}; playing on without storing analytics", e.what()));

@@ -1,4 +1,4 @@
-// An audio clip asset: a WAV or OGG file inside the assets folder, decoded once
+// An audio clip asset: a WAV or OGG file inside the assets folder, loaded once
 // per engine and shared by every field and source that names it. Main thread.
 #pragma once
 
@@ -18,12 +18,12 @@ class AudioClip {
 
  private:
   friend class AudioSystem;
-  AudioClip(std::string name, float length, Mix_Chunk* chunk)
-      : name_(std::move(name)), length_(length), chunk_(chunk) {}
+  AudioClip(std::string name, float length, std::shared_ptr<Mix_Chunk> chunk)
+      : name_(std::move(name)), length_(length), chunk_(std::move(chunk)) {}
 
   std::string name_;
   float length_;
-  Mix_Chunk* chunk_;  // owned by the audio system; null when nothing can be rendered
+  std::shared_ptr<Mix_Chunk> chunk_;  // null when nothing can be rendered
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

@@ -16,6 +16,9 @@ AudioSystem& Audio() { return Engine::Current().audio(); }
 
 Json ClipName(const AudioClipRef& clip) { return clip ? Json(clip->name()) : Json(nullptr); }
 
+// Lines are built only for a trace that is written: in play, sounds start often.
+bool Tracing() { return Engine::Current().trace().enabled(); }
+
 void TraceSound(std::string_view nameKey, const Json& name, float volume, std::string_view action) {
   nlohmann::ordered_json fields;
   fields[std::string(nameKey)] = name;
@@ -108,6 +111,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::TraceClip(std::string_view action) const {
+  if (!Tracing()) return;
   if (!music) {
     TraceSound("clip", ClipName(playing_), volume_, action);
     return;
@@ -123,6 +127,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale,
   if (!oneShot) return;
   Audio().Start(*oneShot, false, this, Gain(), volumeScale);
   float volume = volume_ * volumeScale;
+  if (!Tracing()) return;
   if (slot.empty()) {
     TraceSound("clip", oneShot->name(), volume, "play");
   } else {
@@ -133,7 +138,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale,
 void AudioSource::PlayClipAtPoint(const AudioClipRef& clip, Vec3 /*position*/, float volume) {
   if (!clip) return;
   Audio().Start(*clip, false, nullptr, 1, volume);
-  TraceSound("clip", clip->name(), volume, "play");
+  if (Tracing()) TraceSound("clip", clip->name(), volume, "play");
 }
 
 bool AudioListener::pause() { return Audio().paused(); }

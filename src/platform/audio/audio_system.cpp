@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
+#include "platform/audio/decoded_clips.h"
+#include "platform/audio/wav_info.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/log.h"
@@ -22,6 +26,8 @@ constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr int kMixerChannels = 64;
+// Clips this long (music) decode in the background; shorter ones at once.
+constexpr uint64_t kBackgroundFrames = kFrequency;
 
 bool TryOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -49,13 +55,13 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
 
 AudioSystem::~AudioSystem() {
   if (device_ != Device::Open) return;
+  FinishDecodes(std::numeric_limits<int>::max());
   Mix_HaltChannel(-1);
   Mix_SetPostMix(nullptr, nullptr);
   Mix_ChannelFinished(nullptr);
   mix::Reset();
   for (auto& [path, clip] : clips_) {
-    Mix_FreeChunk(clip->chunk_);
-    clip->chunk_ = nullptr;  // a clip kept beyond its engine stays valid and silent
+    clip->chunk_.reset();  // a clip kept beyond its engine stays valid and silent
   }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -64,9 +70,10 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::OpenDevice() {
   // A hint at normal priority: an SDL_AUDIODRIVER in the environment still wins
   // (the disk driver records a headless run).
-  if (engine_.config().headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  const std::string& driver = engine_.config().audioDriver;
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
   bool ok = TryOpen();
-  if (engine_.config().headless) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) {
     Log::Warning(fmt::format("No audio device ({}); sound stays silent", SDL_GetError()));
     ok = TryOpenDummy();
@@ -90,9 +97,21 @@ AudioClipRef AudioSystem::LoadClip(const std::filesystem::path& file, std::strin
   if (device_ == Device::NotOpened) OpenDevice();
 
   float length = 0;
-  Mix_Chunk* chunk = nullptr;
+  std::optional<uint64_t> frames;
+  if (device_ == Device::Open) frames = PcmWavFrames(file, kFrequency);
+  if (frames && *frames >= kBackgroundFrames) {
+    // Known length from the header: the samples decode on a worker meanwhile.
+    length = static_cast<float>(static_cast<double>(*frames) / kFrequency);
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip(key, length, nullptr));
+    std::string path = file.string();
+    decoding_.push_back({clip, engine_.frameCount(),
+                         std::async(std::launch::async, [path] { return DecodeClip(path); })});
+    clips_.emplace(key, clip);
+    return clip;
+  }
+  std::shared_ptr<Mix_Chunk> chunk;
   if (device_ == Device::Open) {
-    chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
+    chunk = DecodeClip(file);
     if (!chunk)
       throw DataError("", "", "",
                       fmt::format("audio clip \"{}\" cannot be decoded: {}", key, Mix_GetError()));
@@ -126,9 +145,35 @@ void AudioSystem::SetPause(bool paused) {
     if (!channels_[ch].held) Mix_Resume(static_cast<int>(ch));
 }
 
+void AudioSystem::FinishDecodes(int startedBefore) {
+  for (size_t i = 0; i < decoding_.size();) {
+    Decoding& d = decoding_[i];
+    if (d.frame >= startedBefore) {
+      ++i;
+      continue;
+    }
+    d.clip->chunk_ = d.chunk.get();
+    if (!d.clip->chunk_)
+      Log::EngineError(
+          fmt::format("audio clip \"{}\" cannot be decoded: {}", d.clip->name(), Mix_GetError()));
+    decoding_.erase(decoding_.begin() + static_cast<long>(i));
+  }
+}
+
+void AudioSystem::Tick() {
+  // A frame after the frame that loaded them, so the decoding overlaps that
+  // frame's drawing, and no worker outlives the scene's start.
+  if (!decoding_.empty()) FinishDecodes(engine_.frameCount() - 1);
+}
+
 VoiceId AudioSystem::Start(const AudioClip& clip, bool loop, const void* owner, float gain,
                            float scale, mix::Bus bus) {
   VoiceId voice = nextVoice_++;
+  for (const Decoding& d : decoding_)
+    if (d.clip.get() == &clip) {
+      FinishDecodes(std::numeric_limits<int>::max());  // played before its decode was collected
+      break;
+    }
   if (device_ != Device::Open || !clip.chunk_) return voice;
   int ch = Mix_GroupAvailable(-1);
   if (ch < 0) return voice;  // every channel busy: this one is not heard
@@ -139,7 +184,7 @@ VoiceId AudioSystem::Start(const AudioClip& clip, bool loop, const void* owner, 
     Mix_RegisterEffect(ch, mix::DuckMusic, nullptr, nullptr);
   else
     mix::EffectStarted(ch);  // before it plays, so that its end is always counted
-  Mix_PlayChannel(ch, clip.chunk_, loop ? -1 : 0);
+  Mix_PlayChannel(ch, clip.chunk_.get(), loop ? -1 : 0);
   if (paused_) Mix_Pause(ch);
   return voice;
 }

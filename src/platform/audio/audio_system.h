@@ -3,15 +3,16 @@
 //
 // What plays, at which volume, paused or muted, is decided by the sources on
 // the engine's clocks; SDL2_mixer only renders it on its own thread, so nothing
-// the game sees depends on the device. The device opens on the first clip load:
-// SDL's dummy driver in headless runs (unless SDL_AUDIODRIVER names another), the
-// system's otherwise. A device that cannot be opened is one warning; the dummy
-// driver then takes its place, and if even that fails the clips load silent.
-// The audio layer initialises SDL's audio subsystem itself.
+// the game sees depends on the device. The device opens on the first clip load,
+// on the configured driver (unless SDL_AUDIODRIVER names another): the dummy
+// one in headless runs, the system's on the desktop. A device that cannot be opened is one warning;
+// the dummy driver then takes its place, and if even that fails the clips load silent. The audio
+// layer initialises SDL's audio subsystem itself.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,8 +37,13 @@ class AudioSystem {
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   // The decoded clip of `file` (the checked file of `assetPath`), cached by asset
-  // path. Throws DataError when the file is missing or cannot be decoded.
+  // path. Throws DataError when the file is missing or cannot be decoded. A
+  // plain PCM WAV clip of a second or more takes its length from its header and
+  // decodes on a worker thread until Tick collects it (or its first play waits
+  // for it); a fault found then is one engine error, and the clip stays silent.
   AudioClipRef LoadClip(const std::filesystem::path& file, std::string_view assetPath);
+  // Once a frame, at its start: collects the decodes begun before the last frame.
+  void Tick();
 
   // Seconds of audio time: the engine's real time as of this frame, standing
   // still while the listener is paused. Sources measure their play position on it.
@@ -63,12 +69,20 @@ class AudioSystem {
     mix::Bus bus = mix::Bus::Effects;
   };
 
+  struct Decoding {
+    std::shared_ptr<AudioClip> clip;
+    int frame;  // the engine's frame count when it began
+    std::future<std::shared_ptr<Mix_Chunk>> chunk;
+  };
+
   void OpenDevice();
+  void FinishDecodes(int startedBefore);
   int ChannelOf(VoiceId voice) const;  // -1 once the voice has ended or was replaced
 
   Engine& engine_;
   enum class Device { NotOpened, Open, Missing } device_ = Device::NotOpened;
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+  std::vector<Decoding> decoding_;
   std::vector<Channel> channels_;
   std::unique_ptr<mix::Limiter> limiter_;  // read by the mixer's thread while the device is open
   VoiceId nextVoice_ = 1;

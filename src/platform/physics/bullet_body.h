@@ -1,5 +1,6 @@
 // Internal to the physics layer: the Bullet objects behind the components, and
 // conversions between our math types and Bullet's. Game code never includes it.
+// Main thread only.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -8,11 +9,9 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/physics/physics_id.h"
 
 namespace fw {
-
-class Collider;
-class Rigidbody;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -28,14 +27,15 @@ struct PhysicsBody {
   std::unique_ptr<btCollisionObject> object;             // a btRigidBody when Dynamic
   std::unique_ptr<btCollisionShape> shape;               // the one shape, or the compound
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // a compound's children
-  std::vector<Collider*> colliders;  // by compound child index; one entry otherwise
+  std::vector<PhysicsId> colliders;  // by compound child index; one entry otherwise
   Vec3 velocityBeforeStep;           // for the contacts' relative velocity
 
   btRigidBody* rigid() const { return static_cast<btRigidBody*>(object.get()); }
-  // The collider a contact point or ray hit names (Bullet gives the compound child index).
-  Collider* ColliderAt(int childIndex) const {
+  // The collider a contact point or ray hit names (Bullet gives the compound
+  // child index); an invalid handle when there is none.
+  PhysicsId ColliderAt(int childIndex) const {
     if (colliders.size() == 1) return colliders[0];
-    if (childIndex < 0 || childIndex >= static_cast<int>(colliders.size())) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(colliders.size())) return {};
     return colliders[static_cast<size_t>(childIndex)];
   }
 };
@@ -60,8 +60,12 @@ struct JointConstraint {
   btRigidBody* bodyB = nullptr;
   bool framed = false;
   bool framedToWorld = false;
-  btTransform frameInA;
-  btTransform frameInB;
+  btTransform frameInA = btTransform::getIdentity();
+  btTransform frameInB = btTransform::getIdentity();
 };
+
+struct JointLimits;
+// A hinge's limits on its constraint's free axis, or none.
+void ApplyHingeLimits(btGeneric6DofSpring2Constraint& c, bool use, const JointLimits& limits);
 
 }  // namespace fw

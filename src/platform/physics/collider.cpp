@@ -9,7 +9,7 @@
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/fields.h"
-#include "platform/physics/bullet_body.h"
+#include "platform/physics/bullet_world.h"
 #include "platform/physics/physics_world.h"
 
 namespace fw {
@@ -25,14 +25,21 @@ void Collider::Describe(TypeBuilder<Collider>& t) {
   t.Field("center", &Collider::center_).Field("isTrigger", &Collider::isTrigger_);
 }
 
-Collider::Collider() = default;
-Collider::~Collider() = default;
+void Collider::OnEnable() { id_ = gameObject().engine().physics().bullet().AddCollider(*this); }
 
-void Collider::OnEnable() { gameObject().engine().physics().Add(*this); }
-void Collider::OnDisable() { gameObject().engine().physics().Remove(*this); }
+void Collider::OnDisable() {
+  gameObject().engine().physics().bullet().RemoveCollider(id_);
+  id_ = {};
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (!id_.valid()) return nullptr;
+  ColliderRecord* r = gameObject().engine().physics().bullet().FindCollider(id_);
+  return r ? r->attached : nullptr;
+}
 
 void Collider::Changed() {
-  if (registered_) gameObject().engine().physics().ColliderChanged(*this);
+  if (id_.valid()) gameObject().engine().physics().bullet().ColliderChanged(id_);
 }
 
 void Collider::SetCenter(Vec3 c) {

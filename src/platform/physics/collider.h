@@ -3,12 +3,14 @@
 // compound body); with none above it, it is static. A trigger is a volume of
 // its own that follows its transform and reports overlaps, never pushes.
 // Sizes are in the object's local units (its world scale applies when built).
+// Main thread only.
 #pragma once
 
 #include <memory>
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics/physics_id.h"
 
 class btCollisionShape;
 
@@ -17,10 +19,12 @@ namespace fw {
 template <class T>
 class TypeBuilder;
 class Rigidbody;
-struct PhysicsBody;
 
 // What a contact-begin notice tells the receiving collider's components about
-// the other side.
+// the other side, as it was at the step. It lives for the OnCollisionEnter call
+// only; its pointers stay valid until their object is removed (at once by an
+// immediate destroy, else at the end of the frame it was destroyed in): keep a
+// Handle to use one later.
 struct Collision {
   Collider* collider = nullptr;      // the other collider
   GameObject* gameObject = nullptr;  // its object
@@ -40,10 +44,10 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger);
   // The body this collider moves with (solid or trigger), or nullptr.
-  Rigidbody* attachedRigidbody() const { return attached_; }
+  Rigidbody* attachedRigidbody() const;
+  // Its record in the physics world while enabled; invalid otherwise.
+  PhysicsId physicsId() const { return id_; }
 
-  Collider();
-  ~Collider() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -54,18 +58,9 @@ class Collider : public Component {
   void Changed();  // a shape field changed: rebuild what it belongs to
 
  private:
-  friend class BulletWorld;
-
   Vec3 center_;
   bool isTrigger_ = false;
-
-  bool registered_ = false;
-  bool placed_ = false;  // built into the world (own body or a body's shape)
-  uint32_t serial_ = 0;  // registration order: stable pair keys and tie-breaks
-  Rigidbody* attached_ = nullptr;
-  std::unique_ptr<PhysicsBody> ownBody_;  // its own static or trigger collision object
-  int childIndex_ = -1;                   // index in the attached body's compound shape
-  Vec3 builtScale_;                       // the world scale its shape was made at
+  PhysicsId id_;
 };
 
 class BoxCollider : public Collider {

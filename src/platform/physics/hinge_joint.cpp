@@ -1,11 +1,11 @@
-// HingeJoint: scene fields, setters, and the angle read from its constraint.
-// Building, limits and the per-step spring live in the world (physics_world.cpp).
+// HingeJoint: scene fields, setters, its limits, and the angle read from its
+// constraint. Building and the per-step spring live in the world (physics_shapes.cpp).
 #include "platform/physics/hinge_joint.h"
 
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/fields.h"
-#include "platform/physics/bullet_body.h"
+#include "platform/physics/bullet_world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -31,32 +31,36 @@ void HingeJoint::Describe(TypeBuilder<HingeJoint>& t) {
       .Field("limits", &HingeJoint::limits_);
 }
 
-HingeJoint::HingeJoint() : constraint_(std::make_unique<JointConstraint>()) {}
-HingeJoint::~HingeJoint() = default;
-
 void HingeJoint::OnEnable() {
   if (!GetComponent<Rigidbody>())
     throw SceneError("HingeJoint needs a Rigidbody on " + gameObject().path());
   if (axis_.normalized() == Vec3::zero()) throw SceneError("HingeJoint axis is zero");
-  gameObject().engine().physics().Add(*this);
+  id_ = gameObject().engine().physics().bullet().AddJoint(*this);
 }
 
-void HingeJoint::OnDisable() { gameObject().engine().physics().Remove(*this); }
+void HingeJoint::OnDisable() {
+  gameObject().engine().physics().bullet().RemoveJoint(id_);
+  id_ = {};
+}
+
+void HingeJoint::Changed() {
+  if (id_.valid()) gameObject().engine().physics().bullet().JointChanged(id_);
+}
 
 void HingeJoint::SetConnectedBody(Rigidbody* body) {
   connectedBody_ = body;
-  if (registered_) gameObject().engine().physics().JointChanged(*this);
+  Changed();
 }
 
 void HingeJoint::SetAnchor(Vec3 local) {
   anchor_ = local;
-  if (registered_) gameObject().engine().physics().JointChanged(*this);
+  Changed();
 }
 
 void HingeJoint::SetAxis(Vec3 local) {
   if (local.normalized() == Vec3::zero()) throw SceneError("HingeJoint axis is zero");
   axis_ = local;
-  if (registered_) gameObject().engine().physics().JointChanged(*this);
+  Changed();
 }
 
 void HingeJoint::SetUseLimits(bool on) {
@@ -69,29 +73,37 @@ void HingeJoint::SetLimits(const JointLimits& l) {
   ApplyLimits();
 }
 
-void HingeJoint::ApplyLimits() {
-  btGeneric6DofSpring2Constraint* c = constraint_->constraint.get();
-  if (!c) return;
+void ApplyHingeLimits(btGeneric6DofSpring2Constraint& c, bool use, const JointLimits& l) {
   // Bullet measures the angle with the opposite sign.
-  if (useLimits_)
-    c->setLimit(5, -limits_.max * mathf::kDeg2Rad, -limits_.min * mathf::kDeg2Rad);
+  if (use)
+    c.setLimit(5, -l.max * mathf::kDeg2Rad, -l.min * mathf::kDeg2Rad);
   else
-    c->setLimit(5, 1, -1);  // free
+    c.setLimit(5, 1, -1);  // free
+}
+
+void HingeJoint::ApplyLimits() {
+  if (!id_.valid()) return;
+  JointRecord* r = gameObject().engine().physics().bullet().FindJoint(id_);
+  if (r && r->joint.constraint) ApplyHingeLimits(*r->joint.constraint, useLimits_, limits_);
+}
+
+// The built constraint with its frames computed, or nullptr.
+static btGeneric6DofSpring2Constraint* Calculated(const HingeJoint& j) {
+  if (!j.physicsId().valid()) return nullptr;
+  JointRecord* r = j.gameObject().engine().physics().bullet().BuiltJoint(j.physicsId());
+  btGeneric6DofSpring2Constraint* c = r ? r->joint.constraint.get() : nullptr;
+  if (c) c->calculateTransforms();
+  return c;
 }
 
 float HingeJoint::angle() const {
-  if (registered_ && !constraint_->constraint) gameObject().engine().physics().Sync();
-  btGeneric6DofSpring2Constraint* c = constraint_->constraint.get();
-  if (!c) return 0;
-  c->calculateTransforms();
-  return -c->getAngle(2) * mathf::kRad2Deg;  // Bullet turns the other way
+  btGeneric6DofSpring2Constraint* c = Calculated(*this);
+  return c ? -c->getAngle(2) * mathf::kRad2Deg : 0;  // Bullet turns the other way
 }
 
 float HingeJoint::anchorGap() const {
-  if (registered_ && !constraint_->constraint) gameObject().engine().physics().Sync();
-  btGeneric6DofSpring2Constraint* c = constraint_->constraint.get();
+  btGeneric6DofSpring2Constraint* c = Calculated(*this);
   if (!c) return 0;
-  c->calculateTransforms();
   return (c->getCalculatedTransformA().getOrigin() - c->getCalculatedTransformB().getOrigin())
       .length();
 }

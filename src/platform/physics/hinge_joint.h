@@ -7,14 +7,13 @@
 // N·m/rad and N·m·s/rad; before each step the stiffness is capped for
 // stability at 0.25 * m_eff / dt² (m_eff: the two bodies' reduced inertia
 // about the axis, dt: the step the world is stepped by), while spring() reads
-// back the value written.
+// back the value written. Main thread only.
 #pragma once
-
-#include <memory>
 
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/physics/physics_id.h"
 
 namespace fw {
 
@@ -23,7 +22,6 @@ class TypeBuilder;
 template <class S>
 class StructBuilder;
 class Rigidbody;
-struct JointConstraint;
 
 struct JointSpring {
   float spring = 0;          // stiffness, N·m/rad
@@ -43,8 +41,6 @@ class HingeJoint : public Component {
  public:
   // Scene fields: connectedBody, anchor, axis, useSpring, spring, useLimits, limits.
   static void Describe(TypeBuilder<HingeJoint>& t);
-  HingeJoint();
-  ~HingeJoint() override;
 
   Rigidbody* connectedBody() const { return connectedBody_.get(); }
   void SetConnectedBody(Rigidbody* body);
@@ -68,12 +64,15 @@ class HingeJoint : public Component {
   // 0 for a joint the solver holds together (0 while it is not built).
   float anchorGap() const;
 
+  // Its record in the physics world while enabled; invalid otherwise.
+  PhysicsId physicsId() const { return id_; }
+
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  friend class BulletWorld;
-  void ApplyLimits();
+  void Changed();      // anchor, axis or connected body changed: build it again
+  void ApplyLimits();  // to the built constraint, if there is one
 
   Handle<Rigidbody> connectedBody_;
   Vec3 anchor_;
@@ -83,8 +82,7 @@ class HingeJoint : public Component {
   bool useLimits_ = false;
   JointLimits limits_;
 
-  bool registered_ = false;
-  std::unique_ptr<JointConstraint> constraint_;
+  PhysicsId id_;
 };
 
 }  // namespace fw

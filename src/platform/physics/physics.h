@@ -1,4 +1,5 @@
-// Ray casts into the current engine's physics world, for game code.
+// Ray casts into the current engine's physics world, for game code. Main
+// thread only.
 #pragma once
 
 #include <limits>
@@ -17,6 +18,10 @@ struct Ray {
   Vec3 direction;  // need not be unit length
 };
 
+// A copy: it never changes after the cast. Its pointers stay valid until their
+// object is removed (at once by an immediate destroy, else at the end of the
+// frame it was destroyed in); keep a Handle to use one later. A collider
+// disabled since the cast is not hit again, but the earlier hit still reads.
 struct RaycastHit {
   Collider* collider = nullptr;
   Vec3 point;

@@ -1,7 +1,7 @@
 // The physics world's settings as scene data: put one PhysicsSettings on any
 // object of a scene. The world takes them when the component is enabled and
 // keeps them across rebuilds while it lives; without one the defaults hold.
-// With several, the one enabled last wins.
+// With several, the one enabled last wins. Main thread only.
 #pragma once
 
 #include "platform/component.h"

@@ -9,7 +9,7 @@
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/fields.h"
-#include "platform/physics/bullet_body.h"
+#include "platform/physics/bullet_world.h"
 #include "platform/physics/physics_world.h"
 
 namespace fw {
@@ -31,17 +31,23 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
       .Field("constraints", &Rigidbody::constraints_);
 }
 
-Rigidbody::Rigidbody() = default;
-Rigidbody::~Rigidbody() = default;
-
 // Scene data is checked by the field limits when read, code by the setters.
-void Rigidbody::OnEnable() { gameObject().engine().physics().Add(*this); }
+void Rigidbody::OnEnable() {
+  id_ = gameObject().engine().physics().bullet().AddBody(*this, velocity_, angularVelocity_);
+}
 
-void Rigidbody::OnDisable() { gameObject().engine().physics().Remove(*this); }
+void Rigidbody::OnDisable() {
+  gameObject().engine().physics().bullet().RemoveBody(id_, velocity_, angularVelocity_);
+  id_ = {};
+}
+
+BodyRecord* Rigidbody::Record() const {
+  return id_.valid() ? gameObject().engine().physics().bullet().BuiltBody(id_) : nullptr;
+}
 
 btRigidBody* Rigidbody::Built() const {
-  if (registered_ && !body_) gameObject().engine().physics().Sync();
-  return body_ ? body_->rigid() : nullptr;
+  BodyRecord* r = Record();
+  return r && r->body ? r->body->rigid() : nullptr;
 }
 
 Vec3 Rigidbody::Frozen(Vec3 v) const {
@@ -58,28 +64,34 @@ Vec3 Rigidbody::position() const {
 
 void Rigidbody::SetPosition(Vec3 p) { transform().SetPosition(p); }
 
+// The velocities while no Bullet body holds them: in the world's record while
+// enabled, here while disabled.
 Vec3 Rigidbody::velocity() const {
-  btRigidBody* b = Built();
-  return b ? FromBt(b->getLinearVelocity()) : velocity_;
+  BodyRecord* r = Record();
+  if (!r) return velocity_;
+  return r->body ? FromBt(r->body->rigid()->getLinearVelocity()) : r->velocity;
 }
 
 void Rigidbody::SetVelocity(Vec3 v) {
-  if (btRigidBody* b = Built())
-    b->setLinearVelocity(ToBt(Frozen(v)));
+  BodyRecord* r = Record();
+  if (r && r->body)
+    r->body->rigid()->setLinearVelocity(ToBt(Frozen(v)));
   else
-    velocity_ = Frozen(v);
+    (r ? r->velocity : velocity_) = Frozen(v);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  btRigidBody* b = Built();
-  return b ? FromBt(b->getAngularVelocity()) : angularVelocity_;
+  BodyRecord* r = Record();
+  if (!r) return angularVelocity_;
+  return r->body ? FromBt(r->body->rigid()->getAngularVelocity()) : r->angularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 w) {
-  if (btRigidBody* b = Built())
-    b->setAngularVelocity(ToBt(w));
+  BodyRecord* r = Record();
+  if (r && r->body)
+    r->body->rigid()->setAngularVelocity(ToBt(w));
   else
-    angularVelocity_ = w;
+    (r ? r->angularVelocity : angularVelocity_) = w;
 }
 
 void Rigidbody::SetMass(float kg) {
@@ -107,11 +119,14 @@ void Rigidbody::SetConstraints(RigidbodyConstraints c) {
   constraints_ = c & RigidbodyConstraints::FreezePosition;
   // The factor blocks forces, impulses and the solver; velocity already there
   // must be cut by hand.
-  if (btRigidBody* b = Built()) {
+  BodyRecord* r = Record();
+  if (r && r->body) {
+    btRigidBody* b = r->body->rigid();
     b->setLinearFactor(ToBt(Frozen(Vec3::one())));
     b->setLinearVelocity(ToBt(Frozen(FromBt(b->getLinearVelocity()))));
   } else {
-    velocity_ = Frozen(velocity_);
+    Vec3& v = r ? r->velocity : velocity_;
+    v = Frozen(v);
   }
 }
 

@@ -4,10 +4,9 @@
 // Units: kg, m/s, rad/s (world axes), N. Main thread only.
 #pragma once
 
-#include <memory>
-
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics/physics_id.h"
 
 class btRigidBody;
 
@@ -17,7 +16,7 @@ template <class T>
 class TypeBuilder;
 template <class E>
 struct EnumMembers;
-struct PhysicsBody;
+struct BodyRecord;
 
 enum class ForceMode {
   Force,    // continuous, over the next step: dv = F dt / m
@@ -63,6 +62,8 @@ class Rigidbody : public Component {
 
   float mass() const { return mass_; }
   void SetMass(float kg);  // recomputes the inertia too; SceneError unless > 0
+  // Scales the inertia the colliders give (scene data only).
+  float inertiaScale() const { return inertiaScale_; }
   // Per-second drag, applied before each step as v *= 1 / (1 + drag dt).
   float drag() const { return drag_; }
   void SetDrag(float perSecond);
@@ -75,15 +76,16 @@ class Rigidbody : public Component {
 
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
 
-  Rigidbody();
-  ~Rigidbody() override;
+  Vec3 Frozen(Vec3 v) const;  // v with the frozen axes zeroed
+  // Its record in the physics world while enabled; invalid otherwise.
+  PhysicsId physicsId() const { return id_; }
+
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  friend class BulletWorld;
-  btRigidBody* Built() const;  // the Bullet body, built now if it is pending
-  Vec3 Frozen(Vec3 v) const;   // v with the frozen axes zeroed
+  BodyRecord* Record() const;  // with the Bullet body built if it is pending; nullptr if disabled
+  btRigidBody* Built() const;  // the Bullet body, or nullptr
 
   float mass_ = 1;
   float inertiaScale_ = 1;  // on the inertia the colliders give
@@ -92,13 +94,10 @@ class Rigidbody : public Component {
   float maxAngularVelocity_ = 7;
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
 
-  // Kept while the body is out of the world (before it is built, across rebuilds).
+  // Kept while the body is disabled (the world keeps them while it is enabled).
   Vec3 velocity_;
   Vec3 angularVelocity_;
-  std::unique_ptr<PhysicsBody> body_;
-  bool registered_ = false;
-  bool shapeDirty_ = false;  // its colliders changed: rebuild the shape before the next step
-  int depth_ = 0;            // transform depth: poses are written parents first
+  PhysicsId id_;
 };
 
 }  // namespace fw

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -659,7 +660,11 @@ void Renderer::RenderFrame(Engine& engine) {
   glDisable(GL_CULL_FACE);
   r.DrawSky(engine);
   if (Camera* cam = Camera::main()) r.DrawWorld(engine, *cam);
+  auto controlsStart = std::chrono::steady_clock::now();
   r.DrawControls(engine);
+  controlsMs_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - controlsStart)
+          .count();
 }
 
 PixelImage Renderer::ReadPixels() const {

@@ -35,12 +35,15 @@ class Renderer {
 
   // Draws the engine's scene into the current framebuffer at the engine's screen size.
   void RenderFrame(Engine& engine);
+  // Milliseconds the last frame's screen controls took to lay out and submit.
+  double controlsMs() const { return controlsMs_; }
   // The current framebuffer (read before swapping).
   PixelImage ReadPixels() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  double controlsMs_ = 0;
 };
 
 // Writes `image` as a PNG file. Throws std::runtime_error naming the file on failure.

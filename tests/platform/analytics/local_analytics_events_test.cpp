@@ -6,12 +6,14 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/analytics/analytics_prestart.h"
 #include "platform/analytics/local_analytics.h"
 #include "platform/engine.h"
 #include "platform/fields.h"
@@ -131,6 +133,26 @@ TEST_F(LocalAnalyticsEventsTest, TheEngineClosesTheSdkAfterTheQuitNoticesAndLaun
   again.EndSession();
   engine_.reset();
   EXPECT_THAT(Query(Db(), "SELECT id, ended_game FROM sessions"), ElementsAre("1|NULL", "2|0.0"));
+}
+
+// Opened ahead, at process start: the launch counts its sessions on, and what
+// the open had to say is logged when the SDK initialises, as without it.
+TEST_F(LocalAnalyticsEventsTest, APrestartedDatabaseServesTheNextLaunch) {
+  Launch().StartSession();
+  engine_.reset();
+  PrestartAnalyticsDb(Db());
+  Launch().StartSession();
+  engine_.reset();
+  EXPECT_THAT(Query(Db(), "SELECT id FROM sessions"), ElementsAre("1", "2"));
+
+  std::filesystem::remove(Db());
+  std::ofstream(Db()) << "not a database";
+  PrestartAnalyticsDb(Db());
+  Launch().StartSession();
+  std::vector<json> errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0]["message"].get<std::string>(), HasSubstr("moved aside"));
+  EXPECT_EQ(Analytics().back()["session"], 1);
 }
 
 TEST_F(LocalAnalyticsEventsTest, WithoutADataFolderEventsAreTracedOnly) {
