@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct FrameRule {
   std::function<Lines(FrameRuleTest&)> run;
   Lines want;
 };
+void PrintTo(const FrameRule& rule, std::ostream* os) { *os << rule.fault; }
 
 class FrameRuleTest : public fw::testing::EngineLab,
                       public ::testing::WithParamInterface<FrameRule> {
