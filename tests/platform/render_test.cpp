@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -152,6 +153,41 @@ TEST_F(RenderTest, TheWorldIsDrawnThroughTheMainCameraOverTheSky) {
   auto* sky = engine_->CreateObject("Sky").AddComponent<fw::Sky>();
   sky->top = sky->bottom = {0.2f, 0.4f, 0.6f, 1};
   ExpectColor(Draw(), 2, kHeight / 2, sky->top);
+}
+
+// What is drawn follows the drawing components' enable and the objects' active
+// flags as they change, whichever way it is switched, and destroyed ones are gone.
+TEST_F(RenderTest, ADrawnThingLeavesThePictureWhenSwitchedOffAndComesBack) {
+  MakeCamera();
+  fw::GameObject& holder = engine_->CreateObject("Holder");
+  fw::MeshRenderer& box = MakeBox({1, 0.2f, 0.1f, 1});
+  box.transform().SetParent(&holder.transform(), false);
+  struct Way {
+    const char* name;
+    std::function<void(bool)> set;
+  } ways[] = {
+      {"the renderer's enable", [&](bool on) { box.SetEnabled(on); }},
+      {"its object's active flag", [&](bool on) { box.gameObject().SetActive(on); }},
+      {"its parent's active flag", [&](bool on) { holder.SetActive(on); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    w.set(false);
+    EXPECT_FALSE(Reddish(Draw().At(kWidth / 2, kHeight / 2)));
+    w.set(true);
+    EXPECT_TRUE(Reddish(Draw().At(kWidth / 2, kHeight / 2)));
+  }
+
+  auto* sky = engine_->CreateObject("Sky").AddComponent<fw::Sky>();
+  sky->top = sky->bottom = {0.2f, 0.4f, 0.6f, 1};
+  ExpectColor(Draw(), 2, 0, sky->bottom);
+  sky->SetEnabled(false);
+  ExpectColor(Draw(), 2, 0, fw::palette::kSkyBottom);
+  sky->SetEnabled(true);
+  ExpectColor(Draw(), 2, 0, sky->bottom);
+
+  engine_->DestroyImmediate(box.gameObject());
+  EXPECT_FALSE(Reddish(Draw().At(kWidth / 2, kHeight / 2)));
 }
 
 // The material colour is a tint over the shape's own colour (white is none),

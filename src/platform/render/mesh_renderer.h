@@ -9,6 +9,7 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 
 namespace fw {
 
@@ -21,7 +22,7 @@ struct FieldTraits<PrimitiveMesh> {
   static Json Show(PrimitiveMesh m);
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Drawn<DrawKind::Mesh> {
   FW_COMPONENT(MeshRenderer)
  public:
   // Scene fields: mesh, size, center, color.

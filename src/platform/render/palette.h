@@ -19,4 +19,14 @@ constexpr float kShadowShade = 0.62f;     // a raised control's shadow: colour x
 constexpr float kDisabledGreying = 0.7f;  // a non-interactable button: this far toward grey
 constexpr float kDisabledAlpha = 0.6f;    // and this opaque
 
+// `c` darkened by `f` (a shadow, an outline).
+constexpr Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A button that is not interactable looks faded and greyed, so it reads as off.
+constexpr Color Disabled(Color c) {
+  float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  auto toward = [&](float v) { return v + (grey - v) * kDisabledGreying; };
+  return {toward(c.r), toward(c.g), toward(c.b), c.a * kDisabledAlpha};
+}
+
 }  // namespace fw::palette

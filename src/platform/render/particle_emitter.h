@@ -11,10 +11,11 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 
 namespace fw {
 
-class ParticleEmitter : public Component {
+class ParticleEmitter : public Drawn<DrawKind::Particles> {
   FW_COMPONENT(ParticleEmitter)
  public:
   struct Particle {

@@ -7,10 +7,11 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/post_processing.h"
+#include "platform/render/draw_list.h"
 
 namespace fw {
 
-class PostProcessVolume : public Component {
+class PostProcessVolume : public Drawn<DrawKind::Volume> {
   FW_COMPONENT(PostProcessVolume)
  public:
   // Scene fields: profile ({"asset": "postfx/Game.json"}, the same asset the game writes).

@@ -1,5 +1,5 @@
-// Draws a frame of the current engine with OpenGL ES 3.0: the sky, the world
-// through the main camera (lit flat-shaded primitives, sprites, 3D labels), the
+// Draws a frame of the current engine with OpenGL ES 3.0: the world through the
+// main camera (lit flat-shaded primitives, sprites, 3D labels) over the sky, the
 // post-processing colorize over the world, then the screen controls (images and
 // text labels of every canvas, in drawing order). Main thread, with the GL
 // context current; one Renderer per context.

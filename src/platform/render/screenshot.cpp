@@ -2,8 +2,13 @@
 #include "platform/render/screenshot.h"
 
 #include <fmt/format.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -11,6 +16,29 @@
 #include "platform/render/renderer.h"
 
 namespace fw {
+
+void WritePng(const PixelImage& image, const std::filesystem::path& file) {
+  // Encoded in memory and written here: stb's own file writer does not check
+  // its writes, so a full disk would leave a broken file unreported.
+  std::vector<unsigned char> png;
+  auto append = [](void* out, void* bytes, int n) {
+    auto* p = static_cast<unsigned char*>(bytes);
+    static_cast<std::vector<unsigned char>*>(out)->insert(
+        static_cast<std::vector<unsigned char>*>(out)->end(), p, p + n);
+  };
+  bool ok = stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                   image.width * 4) != 0;
+  std::FILE* out = ok ? std::fopen(file.c_str(), "wb") : nullptr;
+  int error = errno;
+  if (out) {
+    ok = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    ok = std::fclose(out) == 0 && ok;
+    error = errno;
+  }
+  if (!out || !ok)
+    throw std::runtime_error("cannot write screenshot " + file.string() + ": " +
+                             std::strerror(error));
+}
 
 Screenshots::Screenshots(std::vector<ScreenshotRequest> requests) : requests_(std::move(requests)) {
   std::stable_sort(requests_.begin(), requests_.end(),

@@ -105,13 +105,14 @@ void main() {
 }
 )";
 
-// The sky: a full-screen triangle with a vertical gradient.
+// The sky: a full-screen triangle with a vertical gradient, at the far plane so
+// that under a world it fills only what nothing opaque covers.
 constexpr const char* kSkyVertex = R"(#version 300 es
 out float vHeight;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   vHeight = p.y * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -6,11 +6,12 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/palette.h"
 
 namespace fw {
 
-class Sky : public Component {
+class Sky : public Drawn<DrawKind::Sky> {
   FW_COMPONENT(Sky)
  public:
   // Scene fields: top, bottom.

@@ -7,11 +7,12 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/sprite.h"
 
 namespace fw {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Drawn<DrawKind::Sprite> {
   FW_COMPONENT(SpriteRenderer)
  public:
   // Scene fields: sprite, color, size, cornerRadius.

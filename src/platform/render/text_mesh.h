@@ -7,11 +7,13 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/font.h"
+#include "platform/render/text_layout.h"
 
 namespace fw {
 
-class TextMesh : public Component {
+class TextMesh : public Drawn<DrawKind::TextMesh> {
   FW_COMPONENT(TextMesh)
  public:
   // Scene fields: text, size, color, font, bold, alignment.
@@ -23,6 +25,12 @@ class TextMesh : public Component {
   FontRef font;  // null: the shipped DejaVu Sans (bold when `bold`)
   bool bold = true;
   TextAlign alignment = TextAlign::Center;  // relative to the object's origin
+
+  // The renderer's layout of this label, kept between frames.
+  TextLayout& layout() const { return layout_; }
+
+ private:
+  mutable TextLayout layout_;
 };
 
 }  // namespace fw

@@ -7,10 +7,11 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/render/draw_list.h"
 
 namespace fw {
 
-class Canvas : public Component {
+class Canvas : public Drawn<DrawKind::Canvas> {
   FW_COMPONENT(Canvas)
  public:
   // Scene fields: referenceResolution, sortingOrder.

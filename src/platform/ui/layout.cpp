@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/render/draw_list.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -131,11 +132,12 @@ Vec2 ControlUnitSize(const GameObject& o) {
   return {r.w, r.h};
 }
 
-std::vector<ControlBox> ControlsInDrawOrder(Engine& engine) {
-  std::vector<Canvas*> canvases;
-  for (Component* c : engine.liveComponents()) {
-    auto* canvas = dynamic_cast<Canvas*>(c);
-    if (!canvas || !canvas->isActiveAndEnabled()) continue;
+void ControlsInDrawOrder(Engine& engine, std::vector<ControlBox>& out) {
+  thread_local std::vector<Canvas*> canvases;  // kept, so a warm frame allocates nothing
+  canvases.clear();
+  for (const DrawList::Entry& e : engine.Service<DrawList>().canvases()) {
+    auto* canvas = static_cast<Canvas*>(e.component);
+    if (!canvas->isActiveAndEnabled()) continue;
     Transform* parent = canvas->transform().parent();
     if (parent && CanvasOf(parent->gameObject())) continue;  // nested: laid out as a control
     canvases.push_back(canvas);
@@ -143,13 +145,18 @@ std::vector<ControlBox> ControlsInDrawOrder(Engine& engine) {
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
-  std::vector<ControlBox> out;
+  out.clear();
   for (Canvas* canvas : canvases) {
     UnitRect r;
     Affine a;
     CanvasFrame(*canvas, &r, &a);
     Collect(canvas->gameObject(), r, a, true, out);
   }
+}
+
+std::vector<ControlBox> ControlsInDrawOrder(Engine& engine) {
+  std::vector<ControlBox> out;
+  ControlsInDrawOrder(engine, out);
   return out;
 }
 

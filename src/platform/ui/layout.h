@@ -22,6 +22,8 @@ struct ControlBox {
 
 // Every active control object under an active canvas, in drawing order.
 std::vector<ControlBox> ControlsInDrawOrder(Engine& engine);
+// The same into `out`, whose storage is reused from frame to frame.
+void ControlsInDrawOrder(Engine& engine, std::vector<ControlBox>& out);
 
 // The topmost control under `pixel` that takes presses: one with an enabled
 // Button, or an enabled Image or Text with raycastTarget on; nullptr when none.

@@ -9,6 +9,7 @@
 #include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/render/font.h"
+#include "platform/render/text_layout.h"
 
 namespace fw {
 
@@ -25,6 +26,12 @@ class Text : public Component {
   bool bold = false;
   TextAlign alignment = TextAlign::Center;
   bool raycastTarget = false;  // labels let presses through to the control below
+
+  // The renderer's layout of this label, kept between frames.
+  TextLayout& layout() const { return layout_; }
+
+ private:
+  mutable TextLayout layout_;
 };
 
 }  // namespace fw
