@@ -1,7 +1,7 @@
 // Component base: enable flag, routines and delayed calls on the owning engine.
 #include "platform/component.h"
 
-#include "platform/engine.h"
+#include "platform/engine_internal.h"
 
 namespace fw {
 
@@ -10,13 +10,12 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   GameObject& o = gameObject();
   if (!awoken_ || !o.activeInHierarchy() || o.destroyed()) return;
-  Engine& e = o.engine();
   if (enabled && !onEnableCalled_) {
     onEnableCalled_ = true;
-    e.Guard(this, "OnEnable", [this] { OnEnable(); });
+    EngineParts::Guard(*this, "OnEnable", [this] { OnEnable(); });
   } else if (!enabled && onEnableCalled_) {
     onEnableCalled_ = false;
-    e.Guard(this, "OnDisable", [this] { OnDisable(); });
+    EngineParts::Guard(*this, "OnDisable", [this] { OnDisable(); });
   }
 }
 
@@ -26,15 +25,15 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {
-  return gameObject().engine().StartRoutine(*this, std::move(routine));
+  return EngineParts::StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { gameObject().engine().StopRoutine(id); }
+void Component::StopCoroutine(RoutineId id) { EngineParts::StopRoutine(gameObject().engine(), id); }
 
-void Component::StopAllCoroutines() { gameObject().engine().StopRoutines(*this); }
+void Component::StopAllCoroutines() { EngineParts::StopRoutines(*this); }
 
 void Component::ScheduleInvoke(std::function<void()> call, float seconds) {
-  gameObject().engine().ScheduleInvoke(*this, std::move(call), seconds);
+  EngineParts::ScheduleInvoke(*this, std::move(call), seconds);
 }
 
 }  // namespace fw

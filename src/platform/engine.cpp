@@ -1,21 +1,20 @@
-// The engine's object registry, scene changes and the frame loop (order in engine.h).
+// The engine's start and end, scene changes, the frame loop (order in engine.h),
+// routines and delayed calls; objects live in engine_objects.cpp.
 #include "platform/engine.h"
 
-#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/analytics/local_analytics.h"
 #include "platform/app_info.h"
 #include "platform/audio/audio_system.h"
 #include "platform/callback_queue.h"
 #include "platform/component.h"
+#include "platform/engine_internal.h"
 #include "platform/error_reports.h"
-#include "platform/fields.h"
 #include "platform/frame_clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -24,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/scene_builder.h"
 #include "platform/trace.h"
+#include "platform/watches.h"
 
 namespace fw {
 
@@ -34,74 +34,6 @@ std::atomic<uint32_t> gNextSerial{1};
 constexpr int kAsyncLoadFrames = 3;
 bool Reached(double now, double due) { return FrameClock::Reached(now, due); }
 }  // namespace
-
-struct Engine::Slot {
-  std::unique_ptr<GameObject> object;
-  uint32_t generation = 1;
-};
-
-struct Engine::RoutineRecord {
-  RoutineId id;
-  Component* owner;
-  ObjectId ownerId;
-  Routine::HandleType handle;
-  double due = 0;
-  int startFrame = 0;
-  bool finished = false;
-};
-
-struct Engine::InvokeRecord {
-  Component* owner;
-  ObjectId ownerId;
-  double due;
-  uint64_t seq;
-  std::function<void()> call;
-};
-
-namespace {
-
-enum class TransformMember { None, Position, Rotation, EulerAngles };
-
-// The transform's world position [x, y, z], rotation quaternion [x, y, z, w]
-// or Euler angles in degrees, each in [0, 360).
-Json TransformValue(const Transform& t, TransformMember member) {
-  if (member == TransformMember::Rotation) {
-    Quat q = t.rotation();
-    return Json::array({q.x, q.y, q.z, q.w});
-  }
-  Vec3 v = member == TransformMember::Position ? t.position() : t.eulerAngles();
-  return Json::array({v.x, v.y, v.z});
-}
-
-}  // namespace
-
-struct Engine::Watch {
-  std::string request;
-  std::string objectPath;
-  std::string component;
-  const FieldInfo* field = nullptr;
-  TransformMember transform = TransformMember::None;  // a "Transform" watch reads this
-  nlohmann::ordered_json last;                        // the last line written
-  bool seen = false;
-};
-
-uint32_t CurrentEngineSerial() { return gCurrent ? gCurrent->serial() : 0; }
-
-GameObject* ResolveObject(ObjectId id) {
-  Engine* e = gCurrent;
-  if (!e || id.engine != e->serial()) return nullptr;
-  return e->Resolve(id);
-}
-ObjectId IdOf(const GameObject* o) { return o->id(); }
-ObjectId IdOf(const Component* c) { return c->gameObject().id(); }
-ObjectId IdOf(const Transform* t) { return t->gameObject().id(); }
-void ThrowEmptyHandle(const char* typeName) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> readable(
-      abi::__cxa_demangle(typeName, nullptr, nullptr, &status), std::free);
-  throw SceneError(
-      fmt::format("reference to a missing {}", status == 0 ? readable.get() : typeName));
-}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -162,289 +94,6 @@ std::filesystem::path Engine::AssetPath(std::string_view assetPath) const {
   if (config_.generatedAssets.empty() || std::filesystem::exists(file)) return file;
   std::filesystem::path made = config_.generatedAssets / std::filesystem::path(assetPath);
   return std::filesystem::exists(made) ? made : file;
-}
-
-// ---------------------------------------------------------------- objects
-
-GameObject* Engine::Resolve(ObjectId id) const {
-  if (id.engine != serial_ || id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.object.get() : nullptr;
-}
-
-GameObject& Engine::NewObject(std::string name) {
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& s = slots_[index];
-  s.object =
-      std::make_unique<GameObject>(*this, ObjectId{serial_, index, s.generation}, std::move(name));
-  return *s.object;
-}
-
-GameObject& Engine::CreateDetached(std::string name) { return NewObject(std::move(name)); }
-
-GameObject& Engine::CreateObject(std::string name, Transform* parent) {
-  GameObject& o = NewObject(std::move(name));
-  if (parent) o.transform().SetParent(parent, false);
-  GoLive({&o});
-  return o;
-}
-
-void Engine::GoLive(const std::vector<GameObject*>& roots, Transform* parent) {
-  // Register everything first, so Awakes can find every object of the batch.
-  std::function<void(GameObject&)> registerTree = [&](GameObject& o) {
-    o.live_ = true;
-    o.creationOrder_ = nextCreationOrder_++;
-    for (auto& c : o.components_) components_.push_back(c.get());
-    for (Transform* child : o.transform().children()) registerTree(child->gameObject());
-  };
-  for (GameObject* root : roots) {
-    if (parent) root->transform().SetParent(parent, false);
-    if (!root->transform().parent()) roots_.push_back(root);
-    registerTree(*root);
-    Transform* p = root->transform().parent();
-    UpdateActiveInHierarchy(*root, p ? p->gameObject().activeInHierarchy() : true);
-  }
-  for (GameObject* root : roots) Awaken(*root);
-}
-
-void Engine::Discard(GameObject& root) {
-  for (Transform* child : std::vector<Transform*>(root.transform().children()))
-    Discard(child->gameObject());
-  root.transform().DetachFromParent();
-  uint32_t index = root.id().index;  // read before the object is freed
-  Slot& s = slots_[index];
-  ++s.generation;
-  s.object.reset();
-  freeSlots_.push_back(index);
-}
-
-void Engine::UpdateActiveInHierarchy(GameObject& o, bool parentActive) {
-  // Only records the flag; callbacks for the change are OnActiveChanged's job.
-  o.activeInHierarchy_ = parentActive && o.activeSelf_;
-  for (Transform* child : o.transform().children())
-    UpdateActiveInHierarchy(child->gameObject(), o.activeInHierarchy_);
-}
-
-void Engine::Awaken(GameObject& o) {
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    // An earlier Awake may have destroyed the object (the rest never wake) or
-    // switched it off (the rest wake when it is next active).
-    if (!o.activeInHierarchy_ || o.destroyed_) return;
-    Component& c = *o.components_[i];
-    if (!c.awoken_) AwakenComponent(c);
-  }
-  if (!o.activeInHierarchy_ || o.destroyed_) return;
-  for (Transform* child : std::vector<Transform*>(o.transform().children()))
-    Awaken(child->gameObject());
-}
-
-void Engine::AwakenComponent(Component& c) {
-  c.awoken_ = true;
-  Guard(&c, "Awake", [&] { c.Awake(); });
-  if (c.gameObject().destroyed_) return;
-  if (c.enabled_ && c.gameObject().activeInHierarchy_ && !c.onEnableCalled_) {
-    c.onEnableCalled_ = true;
-    Guard(&c, "OnEnable", [&] { c.OnEnable(); });
-  }
-  // Phones deliver "resumed" at launch; analytics counts on it.
-  Guard(&c, "OnApplicationPause", [&] { c.OnApplicationPause(false); });
-  if (!c.startQueued_) {
-    c.startQueued_ = true;
-    pendingStarts_.push_back(&c);
-  }
-}
-
-void Engine::OnComponentAdded(Component& c) {
-  GameObject& o = c.gameObject();
-  if (!o.live_) return;
-  components_.push_back(&c);
-  if (o.activeInHierarchy_ && !o.destroyed_) AwakenComponent(c);
-}
-
-void Engine::OnActiveChanged(GameObject& o) {
-  if (!o.live_) return;
-  // Walk the subtree, comparing the old flag with the new one.
-  std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool parentActive) {
-    bool was = g.activeInHierarchy_;
-    bool now = parentActive && g.activeSelf_;
-    g.activeInHierarchy_ = now;
-    if (was != now && !g.destroyed_) {
-      for (size_t i = 0; i < g.components_.size(); ++i) {
-        // As in Awaken: an earlier callback ended or switched off the object, and
-        // the walk it started has already seen to the subtree.
-        if (now && (g.destroyed_ || !g.activeInHierarchy_)) return;
-        Component& c = *g.components_[i];
-        if (now) {
-          if (!c.awoken_) {
-            AwakenComponent(c);
-          } else if (c.enabled_ && !c.onEnableCalled_) {
-            c.onEnableCalled_ = true;
-            Guard(&c, "OnEnable", [&] { c.OnEnable(); });
-          }
-        } else {
-          StopRoutines(c);  // routines end when their object is switched off
-          if (c.onEnableCalled_) {
-            c.onEnableCalled_ = false;
-            Guard(&c, "OnDisable", [&] { c.OnDisable(); });
-          }
-        }
-      }
-    }
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      walk(child->gameObject(), now);
-  };
-  Transform* p = o.transform().parent();
-  walk(o, p ? p->gameObject().activeInHierarchy_ : true);
-}
-
-void Engine::OnReparented(GameObject& o, bool wasRoot) {
-  if (!o.live_) return;
-  bool isRoot = o.transform().parent() == nullptr;
-  if (wasRoot && !isRoot) std::erase(roots_, &o);
-  if (!wasRoot && isRoot && !o.destroyed_) roots_.push_back(&o);
-  OnActiveChanged(o);
-}
-
-GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Quat rotation,
-                                Transform* parent) {
-  if (!prefab) throw SceneError("Instantiate of an empty template");
-  GameObject& root = BuildTemplate(*this, *prefab.data());
-  if (parent) root.transform().SetParent(parent, false);
-  root.transform().SetPosition(position);
-  root.transform().SetRotation(rotation);
-  GoLive({&root});
-  return root;
-}
-
-GameObject& Engine::Instantiate(const Prefab& prefab, Transform* parent) {
-  if (!prefab) throw SceneError("Instantiate of an empty template");
-  GameObject& root = BuildTemplate(*this, *prefab.data());
-  if (parent) root.transform().SetParent(parent, false);
-  GoLive({&root});
-  return root;
-}
-
-Prefab Engine::LoadPrefab(std::string_view assetPath) {
-  auto it = prefabs_.find(assetPath);
-  if (it != prefabs_.end()) return it->second;
-  Prefab p(ReadTemplateData(config_.assets, assetPath));
-  prefabs_.emplace(std::string(assetPath), p);
-  return p;
-}
-
-void Engine::MarkDestroyed(GameObject& o) {
-  o.destroyed_ = true;
-  for (auto& c : o.components_) StopRoutines(*c);
-  for (Transform* child : o.transform().children()) MarkDestroyed(child->gameObject());
-}
-
-void Engine::Destroy(GameObject& o, float delaySeconds) {
-  if (o.destroyed_) return;
-  if (delaySeconds > 0) {
-    delayedDestroys_.emplace_back(clock_.gameTime() + delaySeconds, o.id());
-    return;
-  }
-  MarkDestroyed(o);
-  destroyQueue_.push_back(&o);
-}
-
-void Engine::DestroyImmediate(GameObject& o) {
-  if (!Resolve(o.id())) return;
-  MarkDestroyed(o);
-  Release(o);
-}
-
-void Engine::Release(GameObject& o) {
-  // Destroy callbacks for the whole subtree first, then unlink and free.
-  std::function<void(GameObject&)> notify = [&](GameObject& g) {
-    g.destroyed_ = true;
-    for (auto& c : g.components_) {
-      StopRoutines(*c);
-      if (c->awoken_ && g.live_) {
-        if (c->onEnableCalled_) {
-          c->onEnableCalled_ = false;
-          Guard(c.get(), "OnDisable", [&] { c->OnDisable(); });
-        }
-        Guard(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
-      }
-    }
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      notify(child->gameObject());
-  };
-  notify(o);
-  std::function<void(GameObject&)> unlink = [&](GameObject& g) {
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      unlink(child->gameObject());
-    g.transform().DetachFromParent();
-    if (!g.transform().parent()) std::erase(roots_, &g);
-    Slot& s = slots_[g.id().index];
-    ++s.generation;
-    graveyard_.push_back(std::move(s.object));
-    freeSlots_.push_back(g.id().index);
-  };
-  unlink(o);
-}
-
-void Engine::DontDestroyOnLoad(GameObject& o) {
-  o.transform().root().gameObject().survives_ = true;
-}
-
-std::vector<GameObject*> Engine::rootObjects() const {
-  std::vector<GameObject*> out;
-  for (GameObject* r : roots_)
-    if (!r->survives_ && !r->destroyed_) out.push_back(r);
-  return out;
-}
-
-GameObject* Engine::Find(std::string_view nameOrPath) const {
-  auto slash = nameOrPath.find('/');
-  if (slash != std::string_view::npos) {
-    std::string_view rootName = nameOrPath.substr(0, slash);
-    for (GameObject* r : roots_) {
-      if (r->name() != rootName || !r->activeInHierarchy_ || r->destroyed_) continue;
-      Transform* t = r->transform().Find(nameOrPath.substr(slash + 1));
-      if (t && t->gameObject().activeInHierarchy_ && !t->gameObject().destroyed_)
-        return &t->gameObject();
-    }
-    return nullptr;
-  }
-  for (const Slot& s : slots_) {
-    GameObject* o = s.object.get();
-    if (o && o->live_ && o->activeInHierarchy_ && !o->destroyed_ && o->name() == nameOrPath)
-      return o;
-  }
-  return nullptr;
-}
-
-GameObject* Engine::FindWithTag(std::string_view tag) const {
-  // Creation order keeps the choice deterministic when several share a tag.
-  GameObject* best = nullptr;
-  for (const Slot& s : slots_) {
-    GameObject* o = s.object.get();
-    if (o && o->live_ && o->activeInHierarchy_ && !o->destroyed_ && o->tag() == tag &&
-        (!best || o->creationOrder_ < best->creationOrder_))
-      best = o;
-  }
-  return best;
-}
-
-std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  for (const Slot& s : slots_) {
-    GameObject* o = s.object.get();
-    if (o && o->live_ && o->activeInHierarchy_ && !o->destroyed_ && o->tag() == tag)
-      out.push_back(o);
-  }
-  std::sort(out.begin(), out.end(),
-            [](GameObject* a, GameObject* b) { return a->creationOrder_ < b->creationOrder_; });
-  return out;
 }
 
 // ---------------------------------------------------------------- errors
@@ -802,74 +451,28 @@ void Engine::Quit() {
 // ---------------------------------------------------------------- watches
 
 void Engine::AddWatch(const std::string& request) {
-  auto colon = request.rfind(':');
-  auto dot = request.find('.', colon == std::string::npos ? 0 : colon);
-  if (colon == std::string::npos || dot == std::string::npos || colon == 0)
-    throw DataError("--watch", request, "", "expected OBJECT/PATH:Component.field");
-  Watch w;
-  w.request = request;
-  w.objectPath = request.substr(0, colon);
-  w.component = request.substr(colon + 1, dot - colon - 1);
-  std::string field = request.substr(dot + 1);
-  if (w.component == "Transform") {
-    using M = TransformMember;
-    w.transform = field == "position"      ? M::Position
-                  : field == "rotation"    ? M::Rotation
-                  : field == "eulerAngles" ? M::EulerAngles
-                                           : M::None;
-    if (w.transform == M::None)
-      throw DataError("--watch", w.objectPath, field,
-                      "a Transform watch reads position, rotation or eulerAngles");
-    watches_.push_back(std::move(w));
-    return;
-  }
-  const TypeInfo* type = ComponentRegistry::Global().Find(w.component);
-  if (!type) throw DataError("--watch", w.objectPath, w.component, "unknown component type");
-  w.field = type->FindField(field);
-  if (!w.field) throw DataError("--watch", w.objectPath, field, "unknown field of " + w.component);
-  watches_.push_back(std::move(w));
+  if (!watches_) watches_ = std::make_unique<Watches>();
+  watches_->Add(request);
 }
 
 void Engine::CheckWatches() {
-  // As Find, but inactive objects count too: a watch tells them from missing ones.
-  auto findAny = [this](std::string_view nameOrPath) -> GameObject* {
-    auto slash = nameOrPath.find('/');
-    for (GameObject* r : roots_) {
-      if (r->destroyed_ || r->name() != nameOrPath.substr(0, slash)) continue;
-      if (slash == std::string_view::npos) return r;
-      if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
-        if (!t->gameObject().destroyed_) return &t->gameObject();
-    }
-    if (slash != std::string_view::npos) return nullptr;
-    for (const Slot& s : slots_) {
-      GameObject* o = s.object.get();
-      if (o && o->live_ && !o->destroyed_ && o->name() == nameOrPath) return o;
-    }
-    return nullptr;
-  };
-  for (Watch& w : watches_) {
-    GameObject* o = Find(w.objectPath);
-    bool active = o != nullptr;
-    if (!o) o = findAny(w.objectPath);
-    Json value;  // null while the object or component is missing
-    bool found = false;
-    if (o && w.transform != TransformMember::None) {
-      value = TransformValue(o->transform(), w.transform);
-      found = true;
-    } else if (Component* c = o ? o->GetComponentByType(w.component) : nullptr) {
-      value = w.field->show(*c);
-      found = true;
-    }
-    nlohmann::ordered_json line = {{"path", w.request}, {"value", value}};
-    if (!found)
-      line["missing"] = true;
-    else if (!active)
-      line["active"] = false;
-    if (w.seen && line == w.last) continue;
-    w.seen = true;
-    w.last = line;
-    trace_->Write("watch", line);
+  if (watches_) watches_->Check(*this);
+}
+
+GameObject* Engine::FindAny(std::string_view nameOrPath) const {
+  auto slash = nameOrPath.find('/');
+  for (GameObject* r : roots_) {
+    if (r->destroyed_ || r->name() != nameOrPath.substr(0, slash)) continue;
+    if (slash == std::string_view::npos) return r;
+    if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)))
+      if (!t->gameObject().destroyed_) return &t->gameObject();
   }
+  if (slash != std::string_view::npos) return nullptr;
+  for (const Slot& s : slots_) {
+    GameObject* o = s.object.get();
+    if (o && o->live_ && !o->destroyed_ && o->name() == nameOrPath) return o;
+  }
+  return nullptr;
 }
 
 }  // namespace fw

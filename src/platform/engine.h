@@ -21,6 +21,8 @@
 //
 // Everything here runs on the main thread, except Post(), which any thread may call.
 // One engine is current per thread at a time; game code reaches it via Engine::Current().
+// The scene builder and the engine layer's own parts reach further in through
+// engine_internal.h; watches live in watches.h.
 #pragma once
 
 #include <filesystem>
@@ -54,8 +56,8 @@ class PrefsStore;
 class Random;
 class Trace;
 class ErrorReports;
-class Camera;
-struct InputEvent;
+class EngineParts;
+class Watches;
 struct SceneData;
 
 struct EngineConfig {
@@ -101,6 +103,8 @@ class EngineService {
 
 // Progress of a background scene load. Reading and parsing run on a worker
 // thread; the scene is created on the main thread once activation is allowed.
+// The engine keeps every load it started, done or not, until it ends itself:
+// the reference LoadSceneAsync returns stays valid for the engine's whole life.
 class AsyncLoad {
  public:
   float progress() const;  // stops at 0.9 until allowSceneActivation
@@ -137,6 +141,7 @@ class Engine {
   // ---- Frame loop ----
   // Runs one frame whose real time is `realSeconds` since launch.
   void RunFrame(double realSeconds);
+  // Set by RequestQuit (the game's quit question) and by Quit; the runners stop on it.
   bool quitRequested() const { return quitRequested_; }
   void RequestQuit() { quitRequested_ = true; }
   // Application pause/resume/quit notices (the runners call these).
@@ -157,6 +162,12 @@ class Engine {
   Event<const std::string&> sceneLoaded;
 
   // ---- Objects ----
+  // The objects that CreateObject, Instantiate and the finds return stay valid
+  // until the engine removes them: at step 9 of the frame they are destroyed in
+  // (a delayed destruction counts from the frame it falls due), or when a scene
+  // change that they do not survive takes them, or at Quit; DestroyImmediate
+  // ends them at once. Keep a Handle to hold on to one across frames: it reads
+  // empty after.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Builds a template under `parent` (or as a root); Awakes run at once.
   GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation,
@@ -199,8 +210,6 @@ class Engine {
   // errors per component under the callback name.
   template <class F>
   void SendToComponents(GameObject& o, const char* callback, F&& fn);
-  // Runs `fn`, turning an exception into an error report for `c`.
-  void Guard(Component* c, const char* callback, const std::function<void()>& fn);
   // A repeat (same object, component, callback) is counted and written once
   // more at the end of the run (error_reports.h).
   void ReportError(const GameObject* o, std::string_view component, std::string_view callback,
@@ -221,35 +230,33 @@ class Engine {
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   static constexpr float kFixedStep = FrameClock::kFixedStep;
 
-  // ---- Used by the scene builder ----
-  // A detached object is not live: finds, handles' owners and callbacks ignore it
-  // until GoLive. Handles to it already resolve, so references can be wired.
-  GameObject& CreateDetached(std::string name);
-  // Registers detached subtrees (as roots, or under `parent`), then runs their
-  // Awakes in order (file order for scenes).
-  void GoLive(const std::vector<GameObject*>& roots, Transform* parent = nullptr);
-  // Frees a detached subtree after a failed build.
-  void Discard(GameObject& root);
+  // Every component of a live object, in creation order (renderers and layout scan it).
+  const std::vector<Component*>& liveComponents() const { return components_; }
+  // Watches: `--watch OBJECT/PATH:Component.field` (watches.h). Throws DataError
+  // when the request is malformed or names an unknown component or field.
+  void AddWatch(const std::string& request);
 
-  // ---- Used by the engine's own parts ----
+ private:
+  friend class EngineParts;
+  friend class Watches;
+  struct Slot;
+  struct RoutineRecord;
+  struct InvokeRecord;
+
   GameObject* Resolve(ObjectId id) const;
+  friend GameObject* ResolveObject(ObjectId id);
+  GameObject& NewObject(std::string name);
+  void GoLive(const std::vector<GameObject*>& roots, Transform* parent = nullptr);
+  void Discard(GameObject& root);
   RoutineId StartRoutine(Component& owner, Routine r);
   void StopRoutine(RoutineId id);
   void StopRoutines(const Component& owner);
   void ScheduleInvoke(Component& owner, std::function<void()> call, float seconds);
+  // Runs `fn`, turning an exception into an error report for `c`.
+  void Guard(Component* c, const char* callback, const std::function<void()>& fn);
   void OnComponentAdded(Component& c);
   void OnActiveChanged(GameObject& o);
   void OnReparented(GameObject& o, bool wasRoot);
-  const std::vector<Component*>& liveComponents() const { return components_; }
-  // Watches: `--watch OBJECT/PATH:Component.field`. Throws DataError when the path is bad.
-  void AddWatch(const std::string& request);
-
- private:
-  struct Slot;
-  struct RoutineRecord;
-  struct InvokeRecord;
-  struct Watch;
-  class Builder;
 
   void ApplyPendingScene();
   void RunPendingStarts();
@@ -259,6 +266,8 @@ class Engine {
   void RunLateUpdatesAndQueue();
   void RemoveDestroyed();
   void CheckWatches();
+  // As Find, but inactive objects count too: a watch tells them from missing ones.
+  GameObject* FindAny(std::string_view nameOrPath) const;
   void ActivateScene(std::string name, const SceneData& data);
   void DestroyNonSurvivors();
   void Awaken(GameObject& root);
@@ -268,7 +277,6 @@ class Engine {
   void ResumeRoutine(RoutineRecord& r);
   void UpdateActiveInHierarchy(GameObject& o, bool parentActive);
   std::shared_ptr<const SceneData> ReadScene(std::string_view name) const;
-  GameObject& NewObject(std::string name);
   bool CanReceive(const Component& c) const;
   // Calls `fn` on every component that may receive callbacks now, in creation
   // order; components created meanwhile wait for the next pass.
@@ -298,7 +306,7 @@ class Engine {
   RoutineId nextRoutineId_ = 1;
   std::vector<InvokeRecord> invokes_;
   uint64_t nextInvokeSeq_ = 1;
-  std::vector<Watch> watches_;
+  std::unique_ptr<Watches> watches_;
 
   std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineService>>> services_;
   std::shared_ptr<CallbackQueue> queue_;  // shared with the analytics SDK, which may outlive us

@@ -1,5 +1,7 @@
 // The two kinds of failure the engine knows: a scene error (raised by game code
 // or an empty handle, ends the current callback) and bad data (a broken file).
+// Any thread: a background scene read throws DataError on its worker, and the load hands it to the
+// main thread.
 #pragma once
 
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // Multicast events with handlers added and removed by identity (target and
-// member), as shared button events need.
+// member), as shared button events need. Main thread; not synchronised.
 #pragma once
 
 #include <array>

@@ -10,6 +10,7 @@
 // A secret field (keys, app secrets) loads from scene data like any other text
 // field, but its value never shows: watches and traces see "<secret>", and a
 // load error names the field without echoing the value.
+// Main thread; types register before the first engine starts.
 #pragma once
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 #include "platform/game_object.h"
 
 #include "platform/component.h"
-#include "platform/engine.h"
+#include "platform/engine_internal.h"
 
 namespace fw {
 
@@ -14,7 +14,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  engine_.OnActiveChanged(*this);
+  EngineParts::OnActiveChanged(*this);
 }
 
 std::string GameObject::path() const {
@@ -28,7 +28,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
-  engine_.OnComponentAdded(*raw);
+  EngineParts::OnComponentAdded(*raw);
   return raw;
 }
 

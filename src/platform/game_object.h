@@ -1,5 +1,5 @@
 // A scene object: name, tag, active flag, transform, and the components it owns.
-// Objects are created, found and destroyed through the engine (engine.h).
+// Objects are created, found and destroyed through the engine (engine.h). Main thread.
 #pragma once
 
 #include <memory>

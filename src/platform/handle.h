@@ -1,6 +1,7 @@
 // Generation-checked references to objects and components: a handle reads as
 // empty once its object is destroyed (or its engine is gone), and dereferencing
 // an empty handle raises a SceneError instead of touching freed memory.
+// Main thread: a handle resolves against the calling thread's current engine.
 #pragma once
 
 #include <cstdint>

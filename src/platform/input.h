@@ -1,7 +1,7 @@
 // Input: events of the frame (from SDL or an input script) enter one queue and
 // are delivered at the frame's input step: pointer notices to the screen control
 // they name or hit, presses on colliders through the main camera's ray, and the
-// primary pointer's pressed/held/released-this-frame state.
+// primary pointer's pressed/held/released-this-frame state. Main thread.
 #pragma once
 
 #include <string>

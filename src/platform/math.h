@@ -1,5 +1,5 @@
 // Small vector, quaternion and colour types for game code; the physics layer
-// converts them to Bullet's types at its boundary.
+// converts them to Bullet's types at its boundary. Any thread (plain values).
 #pragma once
 
 #include <cmath>

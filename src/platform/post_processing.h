@@ -1,6 +1,6 @@
 // Post-processing settings shared by several scenes: an asset (JSON under
 // assets/) loaded once per engine, whose colorize colour game code writes at run
-// time and the renderer blends over the frame.
+// time and the renderer blends over the frame. Main thread.
 #pragma once
 
 #include <cstdint>

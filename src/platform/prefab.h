@@ -1,5 +1,7 @@
 // A template (prefab) asset: a parsed object description under assets/prefabs/,
 // shared by every field that names it and instantiated with Instantiate().
+// A template's parsed data is read on any thread and shared read-only; Prefab itself is used on the
+// main thread.
 #pragma once
 
 #include <map>

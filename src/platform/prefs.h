@@ -1,5 +1,5 @@
 // The game's stored preferences: named ints and floats that survive restarts,
-// on the current engine's store (see prefs_store.h for when they reach disk).
+// on the current engine's store (see prefs_store.h for when they reach disk). Main thread.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The seeded random generator that serves every random choice (`--seed`), so
-// headless runs repeat exactly.
+// headless runs repeat exactly. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // runs its first step inside StartCoroutine, and resumes in the frame loop's
 // routine step when its wait is over. It ends with its component or when stopped.
 //
-//   fw::Routine Blink() { while (true) { co_await fw::WaitForSeconds{0.5f}; ... } }
+//   fw::Routine Blink() { while (true) { co_await fw::WaitForSeconds{0.5f}; ... } } Main thread.
 #pragma once
 
 #include <coroutine>

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/fields.h"
 #include "platform/json_reader.h"
 #include "platform/kept_reads.h"
@@ -258,7 +259,7 @@ class Context final : public LoadContext {
 template <class F>
 void Builder::Run(const std::string& file, F&& build) {
   auto discardAll = [&] {
-    for (GameObject* r : roots_) e_.Discard(*r);
+    for (GameObject* r : roots_) EngineParts::Discard(e_, *r);
     roots_.clear();
   };
   try {
@@ -273,7 +274,7 @@ void Builder::Run(const std::string& file, F&& build) {
 }
 
 GameObject& Builder::Create(const std::string& name, Transform* parent) {
-  GameObject& o = e_.CreateDetached(name);
+  GameObject& o = EngineParts::CreateDetached(e_, name);
   // Attached at once, so a failure later on frees it with its root.
   if (parent) {
     o.transform().SetParent(parent, false);

@@ -1,7 +1,7 @@
 // Scenes and templates from JSON (format: docs/scene-format.md). Reading parses
 // files and checks their structure without touching the engine, so it may run on
 // a worker thread; building creates detached objects on the main thread, ready for
-// Engine::GoLive, and leaves nothing behind when it fails.
+// EngineParts::GoLive, and leaves nothing behind when it fails.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +47,7 @@ std::shared_ptr<const TemplateData> ReadTemplateData(const std::filesystem::path
                                                      std::string_view assetPath);
 
 // Main thread. Creates the scene's objects detached, wires fields and references,
-// and returns the roots in file order for Engine::GoLive. On any error every
+// and returns the roots in file order for EngineParts::GoLive. On any error every
 // object built so far is discarded and one DataError names file, object path and field.
 std::vector<GameObject*> BuildScene(Engine& e, const SceneData& d);
 // The same for one template: its detached root (a root of no scene yet).

@@ -1,6 +1,6 @@
 // State that game code keeps in class statics (single instances, shared flags,
 // shared events) but that belongs to one engine instance: a new engine starts
-// every Shared value again from its initial value, so tests never leak state.
+// every Shared value again from its initial value, so tests never leak state. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The text formats of the system's labels and log lines, independent of the C
 // locale: shortest floats, fixed decimals, grouped whole numbers, booleans.
+// Any thread (pure functions).
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The engine's clocks as game code reads them. Values are fixed for the whole
-// frame (physics callbacks included); a time-scale change applies from the next frame.
+// frame (physics callbacks included); a time-scale change applies from the next frame. Main thread.
 #pragma once
 
 namespace fw {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/errors.h"
 #include "platform/game_object.h"
 
@@ -138,7 +138,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
     localRotation_ = parent_ ? (parent_->rotation().inverse() * worldRot).normalized() : worldRot;
   }
-  owner_.engine().OnReparented(owner_, wasRoot);
+  EngineParts::OnReparented(owner_, wasRoot);
   NotifyMoved();
 }
 

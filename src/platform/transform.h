@@ -1,6 +1,7 @@
 // An object's place in the world: local position, rotation and scale relative
 // to its parent, the children in order, and world-space conversions.
 // Moving a transform moves the physics bodies under it (a teleport that keeps velocities).
+// Main thread.
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // Virtual cameras: each names a follow target, a look-at target and a priority;
 // the camera brain on the main camera makes the highest-priority active one
-// live and blends the real camera's pose to it.
+// live and blends the real camera's pose to it. Main thread.
 #pragma once
 
 #include "platform/component.h"

@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
@@ -20,9 +20,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class AdsInfoSettingTest : public ::testing::Test {
+class AdsInfoSettingTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     logWasOn_ = fw::Log::enabled();
     fw::Log::SetEnabled(true);
     std::filesystem::create_directories(dir_.path() / "assets/resources/Zubra");
@@ -35,21 +36,15 @@ class AdsInfoSettingTest : public ::testing::Test {
     std::ofstream(dir_.path() / "assets/resources/Zubra/AdsSetting.json") << json;
   }
   void StartEngine(std::filesystem::path assets) {
-    fw::EngineConfig config;
-    config.assets = std::move(assets);
-    config.dataDir = dir_.path() / "data";
-    config.tracePath = dir_.path() / "trace.jsonl";
-    engine_.reset();
-    engine_ = std::make_unique<fw::Engine>(config);
+    assets_ = std::move(assets);
+    NewEngine();
   }
   void StartEngine() { StartEngine(dir_.path() / "assets"); }
   std::vector<std::string> Logs() {
     engine_->trace().Flush();
-    return fw::testing::TracedLogMessages(dir_.path() / "trace.jsonl");
+    return fw::testing::TracedLogMessages(TracePath());
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   bool logWasOn_ = false;
 };
 

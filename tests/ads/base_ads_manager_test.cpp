@@ -16,8 +16,8 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/trace.h"
+#include "test_support/engine_lab.h"
 #include "test_support/scripted_analytics.h"
-#include "test_support/temp_dir.h"
 #include "test_support/trace_reader.h"
 
 void RegisterAdsComponents(fw::ComponentRegistry& r);
@@ -32,9 +32,10 @@ using RewardType = BaseAdsManager::RewardType;
 constexpr const char* kManagerScene =
     R"({"objects": [{"name": "MAXAdsManager", "components": [{"type": "BaseAdsManager"}]}]})";
 
-class BaseAdsManagerTest : public ::testing::Test {
+class BaseAdsManagerTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     RegisterAdsComponents(fw::ComponentRegistry::Global());
     logWasOn_ = fw::Log::enabled();
     fw::Log::SetEnabled(true);
@@ -61,15 +62,7 @@ class BaseAdsManagerTest : public ::testing::Test {
   void WriteRemote(const Json& values) {
     std::ofstream(dir_.path() / "data/remote-config.json") << values.dump();
   }
-  fw::Engine& StartEngine() {
-    fw::EngineConfig config;
-    config.assets = assets();
-    config.dataDir = dir_.path() / "data";
-    config.tracePath = dir_.path() / "trace.jsonl";
-    engine_.reset();  // one engine at a time: the old one hands back "current" when it goes
-    engine_ = std::make_unique<fw::Engine>(config);
-    return *engine_;
-  }
+  fw::Engine& StartEngine() { return NewEngine(); }
   // Starts an engine on the scene that holds one manager, and returns the manager.
   BaseAdsManager& StartWithManager() {
     StartEngine().LoadSceneNow("Ads");
@@ -80,11 +73,9 @@ class BaseAdsManagerTest : public ::testing::Test {
   }
   std::vector<std::string> Logs() {
     engine_->trace().Flush();
-    return fw::testing::TracedLogMessages(dir_.path() / "trace.jsonl");
+    return fw::testing::TracedLogMessages(TracePath());
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   int frame_ = 0;
   bool logWasOn_ = false;
 };

@@ -47,10 +47,9 @@ TEST_F(DebugPanelTest, OpeningShowsTheCoolDownsAndTheProvider) {
 TEST_F(DebugPanelTest, OpenButtonIsOnInDevelopmentBuildsOnly) {
   for (bool development : {true, false}) {
     SCOPED_TRACE(development);
-    engine_.reset();
     EngineConfig c = Config();
     c.developmentBuild = development;
-    engine_ = std::make_unique<Engine>(c);
+    NewEngine(c);
     AdSdk::Install(std::make_shared<ScriptedAds>());
     AnalyticsSdk::Install(std::make_shared<ScriptedAnalytics>());
     engine_->LoadSceneNow("Ads");

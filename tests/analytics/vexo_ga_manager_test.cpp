@@ -38,8 +38,7 @@ class VexoGAManagerTest : public fw::testing::EngineLab {
   void Launch(const std::string& model = "Desktop") {
     fw::EngineConfig c = Config();
     c.deviceModel = model;
-    engine_.reset();
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine(c);
     fw::JavaBridge::Install(java_);
     engine_->LoadSceneNow("Boot");
   }

@@ -30,8 +30,7 @@ using Call = ScriptedAnalytics::Call;
 class ZubraGATest : public EngineLab {
  protected:
   void Start(EngineConfig config) {
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(std::move(config));
+    NewEngine(std::move(config));
     sdk_ = std::make_shared<ScriptedAnalytics>();
     AnalyticsSdk::Install(sdk_);
   }

@@ -12,7 +12,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
@@ -63,16 +63,17 @@ class InputSpy : public fw::Component {
   bool held_ = false;
 };
 
-class InputScriptTest : public ::testing::Test {
+class InputScriptTest : public fw::testing::EngineLab {
  protected:
-  void SetUp() override { Seen().clear(); }
+  void SetUp() override {
+    EngineLab::SetUp();
+    Seen().clear();
+  }
 
   // Plays `script` for `frames` frames with a spy on an object named "Button";
   // what the spy saw until the end of the script or the last frame.
   std::vector<std::string> Play(const std::string& script, int frames) {
-    fw::EngineConfig config;
-    config.tracePath = dir_.path() / "trace.jsonl";
-    fw::Engine engine(config);
+    fw::Engine& engine = NewEngine();
     engine.CreateObject("Button").AddComponent<InputSpy>();
     fw::GameObject& cam = engine.CreateObject("Main Camera");
     cam.SetTag("MainCamera");
@@ -83,10 +84,11 @@ class InputScriptTest : public ::testing::Test {
     for (int frame = 1; frame <= frames && s.Play(engine, frame); ++frame)
       engine.RunFrame(fw::app::FrameRealTime(frame));
     realTime_ = engine.realTime();
-    return Seen();
+    std::vector<std::string> seen = Seen();
+    engine_.reset();  // its quit notice comes after what the script showed
+    return seen;
   }
 
-  fw::testing::TempDir dir_;
   double realTime_ = 0;
 };
 

@@ -11,21 +11,17 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/text.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
 
-class FpsTest : public ::testing::Test {
+class FpsTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir_.path() / "assets/scenes");
-    std::ofstream(dir_.path() / "assets/scenes/Other.json") << R"({"objects": [{"name": "X"}]})";
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
-    engine_ = std::make_unique<fw::Engine>(c);
+    EngineLab::SetUp();
+    WriteScene("Other", R"({"name": "X"})");
+    NewEngine();
     auto& counter = engine_->CreateObject("FPSCounter");
     fps_ = counter.AddComponent<FPS>();
     label_ = engine_->CreateObject("Label", &counter.transform()).AddComponent<fw::Text>();
@@ -37,8 +33,6 @@ class FpsTest : public ::testing::Test {
   }
   float Shown() const { return std::stof(label_->text.substr(4)); }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   FPS* fps_ = nullptr;
   fw::Handle<fw::Text> label_;
 };

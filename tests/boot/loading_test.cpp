@@ -193,8 +193,7 @@ TEST_F(LoadingTest, BootStartsAnalyticsFixesTheFrameRateAndFollowsTheBuildForThe
     SCOPED_TRACE(development);
     fw::EngineConfig config = Config();
     config.developmentBuild = development;
-    engine_.reset();
-    engine_ = std::make_unique<fw::Engine>(config);
+    NewEngine(config);
     auto analytics = std::make_shared<fw::testing::ScriptedAnalytics>();
     fw::AnalyticsSdk::Install(analytics);
     engine_->LoadSceneNow("Boot");

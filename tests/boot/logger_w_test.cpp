@@ -12,14 +12,15 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
 
-class LoggerWTest : public ::testing::Test {
+class LoggerWTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     wasOpen_ = LoggerW::INSTANCE().open;
     logWasOn_ = fw::Log::enabled();
     fw::Log::SetEnabled(true);
@@ -29,18 +30,14 @@ class LoggerWTest : public ::testing::Test {
     fw::Log::SetEnabled(logWasOn_);
   }
 
-  fw::testing::TempDir dir_;
   bool wasOpen_ = true;
   bool logWasOn_ = true;
 };
 
 TEST_F(LoggerWTest, CloseSilencesAndOpenRestores) {
-  auto trace = dir_.path() / "trace.jsonl";
+  auto trace = TracePath();
   {
-    fw::EngineConfig c;
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = trace;
-    fw::Engine engine(c);
+    NewEngine();
     LoggerW::Log("before");
     LoggerW::Close();
     LoggerW::Log("closed");
@@ -51,6 +48,7 @@ TEST_F(LoggerWTest, CloseSilencesAndOpenRestores) {
     LoggerW::Log("closed again");
     LoggerW::INSTANCE().OpenLogger();
     LoggerW::Log("last");
+    engine_.reset();
   }
   EXPECT_EQ(fw::testing::TracedLogMessages(trace),
             (std::vector<std::string>{"before", "reopened", "last"}));

@@ -18,8 +18,8 @@
 #include "platform/errors.h"
 #include "platform/input.h"
 #include "platform/physics/collider.h"
+#include "test_support/engine_lab.h"
 #include "test_support/scoped_time_zone.h"
-#include "test_support/temp_dir.h"
 
 namespace Assets::Scripts::Common {
 void PrintTo(const DateTime& t, std::ostream* os) {
@@ -130,13 +130,13 @@ TEST(CommonToolsTimeStamp, SummerTimeAddsTheOffsetChangeSinceTheEpoch) {
   EXPECT_EQ(DateTime::Local(summer), DateTime::FromCalendar(2026, 7, 1, 12));
 }
 
-TEST(CommonToolsTimeStamp, NowReadsTheEngineWallClockInLocalTime) {
+class CommonToolsClockTest : public fw::testing::EngineLab {};
+
+TEST_F(CommonToolsClockTest, NowReadsTheEngineWallClockInLocalTime) {
   ScopedTimeZone tz(kNewYork);
-  fw::testing::TempDir dir;
-  fw::EngineConfig config;
-  config.dataDir = dir.path();
+  fw::EngineConfig config = Config();
   config.clockStart = "2026-07-01T12:00:00";
-  fw::Engine engine(config);
+  NewEngine(config);
   EXPECT_EQ(DateTime::Now(), DateTime::FromCalendar(2026, 7, 1, 12));
   EXPECT_EQ(CommonTools::ConvertTimeStamp(DateTime::Now()),
             UnixSeconds(Utc(2026, 7, 1, 16)) + 3600);
@@ -179,24 +179,19 @@ TEST(CommonToolsTimeStamp, IsSameDayComparesTheCalendarDate) {
         << c.l.year() << "-" << c.l.month() << "-" << c.l.day();
 }
 
-class CommonToolsSceneTest : public ::testing::Test {
+class CommonToolsSceneTest : public fw::testing::EngineLab {
  protected:
-  fw::EngineConfig Config() {
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
-    return c;
+  void SetUp() override {
+    EngineLab::SetUp();
+    NewEngine();
   }
-
-  fw::testing::TempDir dir_;
-  fw::Engine engine_{Config()};
 };
 
 TEST_F(CommonToolsSceneTest, FindSceneRootSearchesRootsOnlyInSceneOrder) {
-  auto& first = engine_.CreateObject("Root");
-  engine_.CreateObject("Child", &first.transform());
-  engine_.CreateObject("Root");
-  auto& hidden = engine_.CreateObject("Hidden");
+  auto& first = engine_->CreateObject("Root");
+  engine_->CreateObject("Child", &first.transform());
+  engine_->CreateObject("Root");
+  auto& hidden = engine_->CreateObject("Hidden");
   hidden.SetActive(false);
   EXPECT_EQ(CommonTools::FindSceneRoot("Root"), &first);
   EXPECT_EQ(CommonTools::FindSceneRoot("Hidden"), &hidden);  // inactive roots count
@@ -205,12 +200,12 @@ TEST_F(CommonToolsSceneTest, FindSceneRootSearchesRootsOnlyInSceneOrder) {
 }
 
 TEST_F(CommonToolsSceneTest, StableClearEmptiesTheContainerNowAndDestroysAtFrameEnd) {
-  auto& container = engine_.CreateObject("Container");
+  auto& container = engine_->CreateObject("Container");
   std::vector<fw::Handle<fw::GameObject>> children;
   for (const char* name : {"A", "B", "C"})
-    children.emplace_back(&engine_.CreateObject(name, &container.transform()));
+    children.emplace_back(&engine_->CreateObject(name, &container.transform()));
   container.transform().SetPosition({0, 5, 0});
-  engine_.RunFrame(1 / 60.0);
+  engine_->RunFrame(1 / 60.0);
 
   CommonTools::StableClearContainerGo(container.transform());
   EXPECT_EQ(container.transform().childCount(), 0);
@@ -219,22 +214,22 @@ TEST_F(CommonToolsSceneTest, StableClearEmptiesTheContainerNowAndDestroysAtFrame
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_EQ(child->transform().position().y, 5);
   }
-  EXPECT_EQ(engine_.Find("A"), nullptr);
-  engine_.RunFrame(2 / 60.0);
+  EXPECT_EQ(engine_->Find("A"), nullptr);
+  engine_->RunFrame(2 / 60.0);
   for (auto& child : children) EXPECT_FALSE(child);
   EXPECT_EQ(CommonTools::FindSceneRoot("_Destory"), nullptr);
-  EXPECT_EQ(engine_.rootObjects().size(), 1u);  // the container alone
+  EXPECT_EQ(engine_->rootObjects().size(), 1u);  // the container alone
 }
 
 TEST_F(CommonToolsSceneTest, QuickDestroyByNameTakesOnlyThatChild) {
-  auto& pos = engine_.CreateObject("Pos");
-  fw::Handle<fw::GameObject> keep(&engine_.CreateObject("Keep", &pos.transform()));
-  fw::Handle<fw::GameObject> leaf(&engine_.CreateObject("Leaf", &keep->transform()));
+  auto& pos = engine_->CreateObject("Pos");
+  fw::Handle<fw::GameObject> keep(&engine_->CreateObject("Keep", &pos.transform()));
+  fw::Handle<fw::GameObject> leaf(&engine_->CreateObject("Leaf", &keep->transform()));
   CommonTools::QuickDestroy(pos.transform(), "Missing");  // nothing happens
   CommonTools::QuickDestroy(pos.transform(), "Keep/Leaf");
   EXPECT_FALSE(leaf->activeSelf());
   EXPECT_EQ(keep->transform().childCount(), 0);
-  engine_.RunFrame(1 / 60.0);
+  engine_->RunFrame(1 / 60.0);
   EXPECT_FALSE(leaf);
   EXPECT_TRUE(keep);
 }
@@ -243,15 +238,16 @@ TEST_F(CommonToolsSceneTest, QuickDestroyByNameTakesOnlyThatChild) {
 class CommonToolsCameraTest : public CommonToolsSceneTest {
  protected:
   void SetUp() override {
-    auto& cam = engine_.CreateObject("Main Camera");
+    CommonToolsSceneTest::SetUp();
+    auto& cam = engine_->CreateObject("Main Camera");
     cam.SetTag("MainCamera");
     cam.AddComponent<fw::Camera>();
-    auto& untagged = engine_.CreateObject("Other Camera");  // must not be used
+    auto& untagged = engine_->CreateObject("Other Camera");  // must not be used
     untagged.AddComponent<fw::Camera>();
     untagged.transform().SetPosition({50, 0, 0});
   }
   fw::GameObject& Box(const char* name, fw::Vec3 position, fw::Transform* parent = nullptr) {
-    auto& o = engine_.CreateObject(name, parent);
+    auto& o = engine_->CreateObject(name, parent);
     o.transform().SetPosition(position);
     o.AddComponent<fw::BoxCollider>();
     return o;
@@ -260,8 +256,8 @@ class CommonToolsCameraTest : public CommonToolsSceneTest {
     fw::InputEvent e;
     e.kind = fw::InputEvent::Kind::PointerMove;
     e.position = pixel;
-    engine_.input().Queue(e);
-    engine_.RunFrame((engine_.frameCount() + 1) / 60.0);
+    engine_->input().Queue(e);
+    engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
   }
 };
 
@@ -273,14 +269,14 @@ TEST_F(CommonToolsCameraTest, ConvertsThroughTheTaggedCamera) {
   fw::Vec3 world = CommonTools::CamWorldPosition({360, 640, 99}, 10);
   EXPECT_NEAR(world.x, 0, 1e-4);
   EXPECT_NEAR(world.z, 10, 1e-4);
-  engine_.FindWithTag("MainCamera")->SetTag("Untagged");
+  engine_->FindWithTag("MainCamera")->SetTag("Untagged");
   EXPECT_THROW(CommonTools::ScreenPosition({0, 0, 10}), fw::SceneError);
 }
 
 TEST_F(CommonToolsCameraTest, HitTargetCountsAnyHitOnTheObjectItselfOnly) {
   auto& front = Box("Front", {0, 0, 5});
   auto& back = Box("Back", {0, 0, 10});
-  auto& parent = engine_.CreateObject("Parent");
+  auto& parent = engine_->CreateObject("Parent");
   parent.transform().SetPosition({0, 0, 20});
   auto& child = Box("Child", {0, 0, 20}, &parent.transform());
   auto& aside = Box("Aside", {8, 0, 10});

@@ -11,25 +11,19 @@
 #include "common/common_tools.h"
 #include "platform/engine.h"
 #include "platform/time.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
 using Assets::Scripts::Common::CommonTools;
 using Assets::Scripts::Common::DelayProcessor;
 
-class DelayProcessorTest : public ::testing::Test {
+class DelayProcessorTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir_.path() / "assets/scenes");
-    for (const char* name : {"One", "Two"})
-      std::ofstream(dir_.path() / "assets/scenes" / (std::string(name) + ".json"))
-          << R"({"objects": [{"name": "Floor"}]})";
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
-    engine_ = std::make_unique<fw::Engine>(c);
-    engine_->LoadSceneNow("One");
+    EngineLab::SetUp();
+    for (const char* name : {"One", "Two"}) WriteScene(name, R"({"name": "Floor"})");
+    NewEngine().LoadSceneNow("One");
   }
   void RunTo(int frame) {
     while (engine_->frameCount() < frame) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
@@ -43,8 +37,6 @@ class DelayProcessorTest : public ::testing::Test {
     return n;
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   std::vector<std::string> calls_;
 };
 

@@ -15,7 +15,7 @@
 #include "platform/engine.h"
 #include "platform/fields.h"
 #include "platform/render/mesh_renderer.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 void RegisterEconomyComponents(fw::ComponentRegistry& r);
 
@@ -24,15 +24,13 @@ namespace {
 
 const std::filesystem::path kAssets = FW_SOURCE_ASSETS;
 
-class CharacterTemplatesTest : public ::testing::Test {
+class CharacterTemplatesTest : public EngineLab {
  protected:
   void SetUp() override {
-    RegisterPlatformComponents(ComponentRegistry::Global());
+    EngineLab::SetUp();
     RegisterEconomyComponents(ComponentRegistry::Global());
-    EngineConfig c;
-    c.assets = kAssets;
-    c.dataDir = dir_.path();
-    engine_ = std::make_unique<Engine>(c);
+    assets_ = kAssets;
+    NewEngine();
   }
   Character& Make(const std::string& assetPath) {
     GameObject& o = engine_->Instantiate(engine_->LoadPrefab(assetPath));
@@ -58,9 +56,6 @@ class CharacterTemplatesTest : public ::testing::Test {
     }
     return out;
   }
-
-  TempDir dir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(CharacterTemplatesTest, NamesAreDistinctStoredKeysOfTheirOwn) {

@@ -296,8 +296,7 @@ class EffectsTesterTest : public EffectsChooserTest {
   void Open(bool developmentBuild) {
     EngineConfig c = Config();
     c.developmentBuild = developmentBuild;
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(c);
+    NewEngine(c);
     engine_->prefs().SetInt("Stars", 1);
     engine_->LoadSceneNow("Tester");
     RunFrames(1);

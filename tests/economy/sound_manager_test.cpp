@@ -13,8 +13,8 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/engine_lab.h"
+#include "test_support/trace_reader.h"
 #include "test_support/wav_file.h"
 
 namespace {
@@ -30,10 +30,10 @@ std::vector<std::string>& Events() {
 void OnMute(bool muted) { Events().push_back(muted ? "muted" : "unmuted"); }
 void OnMusic(bool on) { Events().push_back(on ? "music on" : "music off"); }
 
-class SoundManagerTest : public ::testing::Test {
+class SoundManagerTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::ComponentRegistry::Global().Add<fw::AudioSource>();
+    EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<SoundManager>();
     Events().clear();
     assets_ = dir_.path() / "assets";
@@ -50,17 +50,6 @@ class SoundManagerTest : public ::testing::Test {
     WriteScene("Other", R"({"name": "Copy", "components": [{"type": "AudioSource"},
                            {"type": "SoundManager"}]}, {"name": "Thing"})");
   }
-  void WriteScene(const std::string& name, const std::string& objects) {
-    std::filesystem::create_directories(assets_ / "scenes");
-    std::ofstream(assets_ / "scenes" / (name + ".json")) << R"({"objects": [)" << objects << "]}";
-  }
-  fw::EngineConfig Config() {
-    fw::EngineConfig c;
-    c.assets = assets_;
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
-    return c;
-  }
   // Starts the sound scene (Awake and Start have run).
   SoundManager& Launch(fw::Engine& e) {
     e.LoadSceneNow("Sound");
@@ -73,15 +62,12 @@ class SoundManagerTest : public ::testing::Test {
   static fw::AudioSource& Source(SoundManager& m) { return *m.GetComponent<fw::AudioSource>(); }
   std::vector<json> Lines(fw::Engine& e) {
     e.trace().Flush();
-    return fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"sound", "music"});
+    return fw::testing::TraceLines(TracePath(), {"sound", "music"});
   }
-
-  fw::testing::TempDir dir_;
-  std::filesystem::path assets_;
 };
 
 TEST_F(SoundManagerTest, OverlappingCopiesOfASlotAreLimitedAndQuieter) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   SoundManager& m = Launch(e);
   for (int i = 0; i < 8; ++i) m.PlaySound(m.button);
   m.PlaySound(m.coin);  // another slot: neither limited nor quietened by button
@@ -111,7 +97,7 @@ TEST_F(SoundManagerTest, OverlappingCopiesOfASlotAreLimitedAndQuieter) {
 }
 
 TEST_F(SoundManagerTest, MusicStateMachineAppliesOnlyTransitionsThatMakeSense) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   SoundManager& m = Launch(e);  // fresh install: not muted, music on
   struct Step {
     const char* op;
@@ -151,7 +137,7 @@ TEST_F(SoundManagerTest, MusicStateMachineAppliesOnlyTransitionsThatMakeSense) {
 }
 
 TEST_F(SoundManagerTest, MusicSwitchedOffBeforeLaunchStartsNothingUntilTheNextPlay) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   fw::Prefs::SetInt("MusicPreference", 0);
   SoundManager& m = Launch(e);
   SoundManager::MusicStatusChanged().Add(&OnMusic);
@@ -169,7 +155,7 @@ TEST_F(SoundManagerTest, MusicSwitchedOffBeforeLaunchStartsNothingUntilTheNextPl
 }
 
 TEST_F(SoundManagerTest, MusicSwitchPausesAndResumesAtTheSamePosition) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   SoundManager& m = Launch(e);
   SoundManager::MusicStatusChanged().Add(&OnMusic);
   m.PlayMusic(m.Menu);
@@ -193,7 +179,7 @@ TEST_F(SoundManagerTest, MusicSwitchPausesAndResumesAtTheSamePosition) {
 
 TEST_F(SoundManagerTest, MuteSilencesEverythingAndIsStoredAcrossLaunches) {
   {
-    fw::Engine e(Config());
+    fw::Engine& e = NewEngine();
     SoundManager& m = Launch(e);
     SoundManager::MuteStatusChanged().Add(&OnMute);
     EXPECT_FALSE(Source(m).mute());
@@ -212,7 +198,7 @@ TEST_F(SoundManagerTest, MuteSilencesEverythingAndIsStoredAcrossLaunches) {
     m.ToggleMute();
     EXPECT_EQ(Events(), (std::vector<std::string>{"muted", "unmuted", "muted"}));
   }
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   SoundManager& m = Launch(e);  // the stored switch is applied when the manager starts
   EXPECT_TRUE(Source(m).mute());
   m.SetMute(false);  // the source only; the stored switch stays
@@ -221,7 +207,7 @@ TEST_F(SoundManagerTest, MuteSilencesEverythingAndIsStoredAcrossLaunches) {
 }
 
 TEST_F(SoundManagerTest, StoppedMusicLeavesTheCrashEffectAudible) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   SoundManager& m = Launch(e);
   m.PlayMusic(m.Game);
   RunTo(e, 10);
@@ -236,7 +222,7 @@ TEST_F(SoundManagerTest, StoppedMusicLeavesTheCrashEffectAudible) {
 }
 
 TEST_F(SoundManagerTest, OneInstanceSurvivesScenesAndCopiesRemoveThemselves) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   EXPECT_THROW(SoundManager::Instance()->StopMusic(), fw::SceneError);  // none yet
   SoundManager& first = Launch(e);
   first.PlayMusic(first.Menu);

@@ -14,22 +14,20 @@
 #include "platform/prefs_store.h"
 #include "player/flips.h"
 #include "player/player_bf.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 void RegisterGameComponents(fw::ComponentRegistry& r);
 
 namespace fw::testing {
 namespace {
 
-class FigureTuningTest : public ::testing::Test {
+class FigureTuningTest : public EngineLab {
  protected:
   void SetUp() override {
-    RegisterPlatformComponents(ComponentRegistry::Global());
+    EngineLab::SetUp();
     RegisterGameComponents(ComponentRegistry::Global());
-    EngineConfig c;
-    c.assets = FW_SOURCE_ASSETS;
-    c.dataDir = dir_.path();
-    engine_ = std::make_unique<Engine>(c);
+    assets_ = FW_SOURCE_ASSETS;
+    NewEngine();
     Log::SetEnabled(false);
     engine_->LoadSceneNow("Game");
     player_ = engine_->Find("Player")->GetComponent<PlayerBF>();
@@ -64,8 +62,6 @@ class FigureTuningTest : public ::testing::Test {
     RunUntil(9);
   }
 
-  TempDir dir_;
-  std::unique_ptr<Engine> engine_;
   PlayerBF* player_ = nullptr;
   float hipsMin_ = 10;
 };

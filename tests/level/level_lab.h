@@ -18,7 +18,7 @@
 #include "platform/prefs.h"
 #include "platform/prefs_store.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 void RegisterGameComponents(fw::ComponentRegistry& r);
@@ -43,32 +43,27 @@ class RecordingAdsManager : public BaseAdsManager {
   }
 };
 
-class LevelLab : public ::testing::Test {
+class LevelLab : public EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     ComponentRegistry& r = ComponentRegistry::Global();
-    RegisterPlatformComponents(r);
     RegisterGameComponents(r);
     r.Add<RecordingAdsManager>();
+    assets_ = FW_TEST_FIXTURES "/level";
   }
 
   // A new engine (fresh shared state) with `prefs` stored before `scene` opens.
   void Open(const std::string& scene, const std::vector<std::pair<std::string, int>>& prefs = {}) {
-    EngineConfig c;
-    c.assets = FW_TEST_FIXTURES "/level";
+    EngineConfig c = Config();
     c.dataDir = dir_.path() / ("data" + std::to_string(++opened_));
-    c.tracePath = dir_.path() / "trace.jsonl";
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(c);
+    NewEngine(c);
     Log::SetEnabled(true);
     for (const auto& [key, value] : prefs) engine_->prefs().SetInt(key, value);
     engine_->LoadSceneNow(scene);
   }
 
   void RunFrame() { engine_->RunFrame((engine_->frameCount() + 1) / 60.0); }
-  void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) RunFrame();
-  }
   // Frames until real time reaches `seconds`.
   void RunUntilReal(double seconds) {
     while (engine_->realTime() + 1e-9 < seconds) RunFrame();
@@ -89,7 +84,7 @@ class LevelLab : public ::testing::Test {
 
   std::vector<nlohmann::json> Trace(const std::string& kind = {}) {
     engine_->trace().Flush();
-    return ReadTrace(dir_.path() / "trace.jsonl", kind);
+    return ReadTrace(TracePath(), kind);
   }
   // Trace lines of `kind` whose `field` equals `value`.
   std::vector<nlohmann::json> Trace(const std::string& kind, const std::string& field,
@@ -108,9 +103,7 @@ class LevelLab : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
   int opened_ = 0;
-  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace fw::testing

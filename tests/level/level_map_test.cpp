@@ -255,7 +255,9 @@ TEST_F(LevelMapTest, OpenShopLoadsTheShop) {
 }
 
 // The shipped map has one well-formed button for every level of the game scene.
-TEST(ShippedLevelMap, HasOneButtonPerLevelOfTheGameScene) {
+class ShippedLevelMap : public fw::testing::EngineLab {};
+
+TEST_F(ShippedLevelMap, HasOneButtonPerLevelOfTheGameScene) {
   RegisterPlatformComponents(fw::ComponentRegistry::Global());
   RegisterGameComponents(fw::ComponentRegistry::Global());
   json game = json::parse(std::ifstream(std::string(FW_SOURCE_ASSETS) + "/scenes/Game.json"));
@@ -265,11 +267,8 @@ TEST(ShippedLevelMap, HasOneButtonPerLevelOfTheGameScene) {
       if (c["type"] == "GameManager") levels = c["Level"].size();
   ASSERT_GT(levels, 0u);
 
-  fw::testing::TempDir dir;
-  fw::EngineConfig config;
-  config.assets = FW_SOURCE_ASSETS;
-  config.dataDir = dir.path();
-  fw::Engine engine(config);
+  assets_ = FW_SOURCE_ASSETS;
+  fw::Engine& engine = NewEngine();
   engine.LoadSceneNow("LevelSelector");
   LevelManager* map = engine.FindObjectOfType<LevelManager>();
   ASSERT_NE(map, nullptr);

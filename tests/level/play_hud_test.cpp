@@ -17,22 +17,20 @@
 #include "platform/ui/image.h"
 #include "player/action_button_look.h"
 #include "player/player_bf.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 void RegisterGameComponents(fw::ComponentRegistry& r);
 
 namespace fw::testing {
 namespace {
 
-class PlayHudTest : public ::testing::Test {
+class PlayHudTest : public EngineLab {
  protected:
   void SetUp() override {
-    RegisterPlatformComponents(ComponentRegistry::Global());
+    EngineLab::SetUp();
     RegisterGameComponents(ComponentRegistry::Global());
-    EngineConfig c;
-    c.assets = FW_SOURCE_ASSETS;
-    c.dataDir = dir_.path();
-    engine_ = std::make_unique<Engine>(c);
+    assets_ = FW_SOURCE_ASSETS;
+    NewEngine();
     Log::SetEnabled(false);
     engine_->LoadSceneNow("Game");
   }
@@ -70,8 +68,6 @@ class PlayHudTest : public ::testing::Test {
   GameManager& Controller() { return *GameManager::instance->get(); }
   PlayerBF& Player() { return *engine_->Find("Player")->GetComponent<PlayerBF>(); }
 
-  TempDir dir_;
-  std::unique_ptr<Engine> engine_;
   std::unique_ptr<app::InputScript> script_;
 };
 

@@ -13,7 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/render/gl_window.h"
 #include "platform/render/renderer.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr fw::Color kBarFill{1, 0.690f, 0.125f, 1};      // #ffb020
 constexpr fw::Color kUnlocked{1, 0.686f, 0, 1};          // #ffaf00
 constexpr fw::Color kLocked{0.580f, 0.639f, 0.722f, 1};  // #94a3b8
 
-class ScreensRenderTest : public ::testing::Test {
+class ScreensRenderTest : public fw::testing::EngineLab {
  protected:
   static void SetUpTestSuite() {
     window_ = fw::GlWindow::Offscreen(kWidth, kHeight).release();
@@ -38,20 +38,15 @@ class ScreensRenderTest : public ::testing::Test {
   }
 
   fw::Engine& Launch(const char* scene, int level, bool developmentBuild = true) {
-    fw::EngineConfig c;
+    assets_ = FW_SOURCE_ASSETS;
+    fw::EngineConfig c = Config();
     c.developmentBuild = developmentBuild;
-    c.assets = FW_SOURCE_ASSETS;
-    c.dataDir = dir_.path() / "data";
     c.screenWidth = kWidth;
     c.screenHeight = kHeight;
-    engine_.reset();  // one engine at a time
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine(c);
     fw::Prefs::SetInt("Level", level);
     engine_->LoadSceneNow(scene);
     return *engine_;
-  }
-  void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
   }
   fw::PixelImage Draw() {
     renderer_->RenderFrame(*engine_);
@@ -67,8 +62,6 @@ class ScreensRenderTest : public ::testing::Test {
 
   static inline fw::GlWindow* window_ = nullptr;
   static inline fw::Renderer* renderer_ = nullptr;
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(ScreensRenderTest, LoadingBarIsFilledUpToItsFillAmount) {

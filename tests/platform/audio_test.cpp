@@ -17,28 +17,21 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/engine_lab.h"
+#include "test_support/trace_reader.h"
 #include "test_support/wav_file.h"
 
 namespace {
 
 using nlohmann::json;
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::ComponentRegistry::Global().Add<fw::AudioSource>();
+    EngineLab::SetUp();
     assets_ = dir_.path() / "assets";
     fw::testing::WriteToneWav(assets_ / "audio/tone.wav", 0.5);
     fw::testing::WriteToneWav(assets_ / "audio/long.wav", 2.0);
-  }
-  fw::EngineConfig Config() {
-    fw::EngineConfig c;
-    c.assets = assets_;
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
-    return c;
   }
   fw::AudioClipRef Clip(fw::Engine& e, const std::string& path) {
     return e.audio().LoadClip(assets_ / path, path);
@@ -54,15 +47,12 @@ class AudioTest : public ::testing::Test {
   // The trace's `sound` and `music` lines so far.
   std::vector<json> AudioLines(fw::Engine& e) {
     e.trace().Flush();
-    return fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"sound", "music"});
+    return fw::testing::TraceLines(TracePath(), {"sound", "music"});
   }
-
-  fw::testing::TempDir dir_;
-  std::filesystem::path assets_;
 };
 
 TEST_F(AudioTest, PlayPauseResumeAndStopFollowTheRealClock) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   RunTo(e, 1);
   fw::AudioSource& s = Source(e, "audio/tone.wav");
   EXPECT_FLOAT_EQ(s.clip->length(), 0.5f);
@@ -97,7 +87,7 @@ TEST_F(AudioTest, PlayPauseResumeAndStopFollowTheRealClock) {
 }
 
 TEST_F(AudioTest, LoopingClipWrapsAndMusicSourcesTraceMusicLines) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   fw::AudioSource& s = Source(e, "audio/tone.wav");
   s.loop = true;
   s.music = true;
@@ -114,7 +104,7 @@ TEST_F(AudioTest, LoopingClipWrapsAndMusicSourcesTraceMusicLines) {
 }
 
 TEST_F(AudioTest, OneShotsTraceTheirSlotOrClipAndTheHeardVolume) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   fw::AudioSource& s = Source(e, "audio/long.wav");
   fw::AudioClipRef tone = Clip(e, "audio/tone.wav");
   s.SetVolume(0.5f);
@@ -137,7 +127,7 @@ TEST_F(AudioTest, OneShotsTraceTheirSlotOrClipAndTheHeardVolume) {
 }
 
 TEST_F(AudioTest, ListenerPauseFreezesEverySourceAndKeepsTheirOwnPauses) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   fw::AudioSource& a = Source(e, "audio/long.wav");
   fw::AudioSource& b = Source(e, "audio/long.wav");
   a.Play();
@@ -175,7 +165,7 @@ TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsStaySilent) {
         << clip << R"(, "loop": true, "volume": 0.25, "mute": true}]}]})";
   };
   {
-    fw::Engine e(Config());
+    fw::Engine& e = NewEngine();
     scene(R"({"asset": "audio/tone.wav"})");
     e.LoadSceneNow("S");
     auto* s = e.Find("Speaker")->GetComponent<fw::AudioSource>();
@@ -201,7 +191,7 @@ TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsStaySilent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
     scene(c.clip);
-    fw::Engine e(Config());
+    fw::Engine& e = NewEngine();
     if (c.fatal) {
       try {
         e.LoadSceneNow("S");
@@ -221,7 +211,7 @@ TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsStaySilent) {
     s->Play();  // silent, no error
     e.trace().Flush();
     std::vector<std::string> errors;
-    for (const json& j : fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"log", "error"}))
+    for (const json& j : fw::testing::TraceLines(TracePath(), {"log", "error"}))
       if (j["kind"] == "error" || j["level"] == "error") errors.push_back(j["message"]);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("S.json: Speaker: AudioSource.clip: "), std::string::npos)
@@ -246,7 +236,7 @@ TEST_F(AudioTest, MissingDeviceIsOneWarningAndSoundStillWorks) {
   bool logWasOn = fw::Log::enabled();
   fw::Log::SetEnabled(true);
   {
-    fw::Engine e(Config());
+    fw::Engine& e = NewEngine();
     fw::AudioSource& s = Source(e, "audio/tone.wav");
     Clip(e, "audio/long.wav");
     EXPECT_FLOAT_EQ(s.clip->length(), 0.5f);
@@ -256,12 +246,13 @@ TEST_F(AudioTest, MissingDeviceIsOneWarningAndSoundStillWorks) {
     EXPECT_EQ(AudioLines(e).size(), 1u);
 
     int warnings = 0;
-    for (const json& j : fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"log"})) {
+    for (const json& j : fw::testing::TraceLines(TracePath(), {"log"})) {
       if (j["level"] != "warning") continue;
       ++warnings;
       EXPECT_NE(j["message"].get<std::string>().find("No audio device"), std::string::npos);
     }
     EXPECT_EQ(warnings, 1);
+    engine_.reset();  // the engine without a device ends before the driver is restored
   }
   fw::Log::SetEnabled(logWasOn);
   if (driverWas) {
@@ -302,7 +293,7 @@ class Heard {
 };
 
 TEST_F(AudioTest, TheMixerIsSilentWhilePausedOrMuted) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   fw::AudioSource& s = Source(e, "audio/long.wav");
   s.loop = true;
   Heard heard;

@@ -14,7 +14,7 @@
 #include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/text_format.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -39,25 +39,18 @@ class ClickProbe : public fw::Component {
   std::vector<std::string> calls;
 };
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
-    fw::RegisterPlatformComponents(r);
-    r.Add<ClickProbe>();
+    EngineLab::SetUp();
+    fw::ComponentRegistry::Global().Add<ClickProbe>();
   }
   // A scene with a probe and a button bound by `onClick` (JSON).
   void Open(const std::string& onClick) {
-    std::filesystem::create_directories(dir_.path() / "scenes");
-    std::ofstream(dir_.path() / "scenes/S.json")
-        << R"({"objects": [{"name": "Probe", "components": [{"type": "ClickProbe"}]},
-              {"name": "Ok", "components": [{"type": "Button", "onClick": )"
-        << onClick << "}]}]}";
-    fw::EngineConfig c;
-    c.assets = dir_.path();
-    engine_.reset();
-    engine_ = std::make_unique<fw::Engine>(c);
-    engine_->LoadSceneNow("S");
+    WriteScene("S", R"({"name": "Probe", "components": [{"type": "ClickProbe"}]},
+              {"name": "Ok", "components": [{"type": "Button", "onClick": )" +
+                        onClick + "}]}");
+    NewEngine().LoadSceneNow("S");
     RunFrame();
   }
   void RunFrame() { engine_->RunFrame((engine_->frameCount() + 1) / 60.0); }
@@ -73,9 +66,6 @@ class ButtonTest : public ::testing::Test {
   std::vector<std::string>& Calls() {
     return engine_->Find("Probe")->GetComponent<ClickProbe>()->calls;
   }
-
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 constexpr const char* kPingPong =

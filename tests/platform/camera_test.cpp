@@ -11,21 +11,20 @@
 #include "platform/errors.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
 using fw::Vec3;
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public fw::testing::EngineLab {
  protected:
-  CameraTest() {
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
+  void SetUp() override {
+    EngineLab::SetUp();
+    fw::EngineConfig c = Config();
     c.screenWidth = 720;
     c.screenHeight = 1280;
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine(c);
   }
   fw::Camera& MakeCamera(const char* name, Vec3 pos, Vec3 euler, const char* tag = "MainCamera") {
     fw::GameObject& o = engine_->CreateObject(name);
@@ -39,9 +38,6 @@ class CameraTest : public ::testing::Test {
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
   }
-
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(CameraTest, ScreenAxesFollowTheViewWithTheOriginBottomLeft) {

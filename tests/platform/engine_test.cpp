@@ -6,53 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/fields.h"
+#include "platform/recorder.h"
 #include "platform/shared.h"
 #include "platform/time.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
 
-std::vector<std::string>& Journal() {
-  static std::vector<std::string> j;
-  return j;
-}
-
-// Records every callback it receives as "<label>.<Callback>".
-class Recorder : public fw::Component {
-  FW_COMPONENT(Recorder)
- public:
-  static void Describe(fw::TypeBuilder<Recorder>& t) {
-    t.Field("label", &Recorder::label).Field("partner", &Recorder::partner);
-  }
-  std::string label = "r";
-  fw::Handle<Recorder> partner;
-  bool throwInUpdate = false;
-
-  void Awake() override { Note("Awake"); }
-  void OnEnable() override { Note("OnEnable"); }
-  void OnDisable() override { Note("OnDisable"); }
-  void Start() override { Note("Start"); }
-  void FixedUpdate() override { Note("FixedUpdate"); }
-  void Update() override {
-    Note("Update");
-    if (throwInUpdate) throw fw::SceneError("boom");
-  }
-  void LateUpdate() override { Note("LateUpdate"); }
-  void OnDestroy() override { Note("OnDestroy"); }
-  void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
-  void OnApplicationQuit() override { Note("Quit"); }
-  void Later() { Note("Invoked"); }
-
-  void Note(const char* what) { Journal().push_back(label + "." + what); }
-};
+using fw::testing::Journal;
+using fw::testing::Recorder;
 
 enum SpoilerHow { kDestroyImmediate, kDestroy, kDeactivate };
 
@@ -79,23 +49,13 @@ class Spoiler : public fw::Component {
   }
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<Recorder>();
     fw::ComponentRegistry::Global().Add<Spoiler>();
     Journal().clear();
-    assets_ = dir_.path() / "assets";
-    std::filesystem::create_directories(assets_ / "scenes");
-  }
-  void WriteScene(const std::string& name, const std::string& json) {
-    std::ofstream(assets_ / "scenes" / (name + ".json")) << json;
-  }
-  fw::EngineConfig Config() {
-    fw::EngineConfig c;
-    c.assets = assets_;
-    c.dataDir = dir_.path() / "data";
-    return c;
   }
   // Runs frames until frame `n` (real time n/60).
   void RunTo(fw::Engine& e, int n) {
@@ -107,25 +67,22 @@ class EngineTest : public ::testing::Test {
       if (s.rfind(prefix, 0) == 0) out.push_back(s);
     return out;
   }
-
-  fw::testing::TempDir dir_;
-  std::filesystem::path assets_;
 };
 
 TEST_F(EngineTest, FirstFrameRunsCallbacksInContractOrder) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto& o = e.CreateObject("A");
   o.AddComponent<Recorder>()->label = "a";  // label is set after Awake, so Awake reads "r"
   RunTo(e, 1);                              // 1/60 s: no fixed step yet
   RunTo(e, 2);                              // 2/60 s = 0.033: one fixed step
-  std::vector<std::string> want = {"r.Awake",       "r.OnEnable", "r.Resume",
+  std::vector<std::string> want = {"A.Awake",       "A.OnEnable", "A.Resume",
                                    "a.Start",       "a.Update",   "a.LateUpdate",
                                    "a.FixedUpdate", "a.Update",   "a.LateUpdate"};
   EXPECT_EQ(Journal(), want);
 }
 
 TEST_F(EngineTest, EndOfFrameDestructionLetsTheCallerFinish) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto& o = e.CreateObject("A");
   auto* r = o.AddComponent<Recorder>();
   fw::Handle<fw::GameObject> h(&o);
@@ -137,12 +94,12 @@ TEST_F(EngineTest, EndOfFrameDestructionLetsTheCallerFinish) {
   r->Note("after");
   RunTo(e, 2);
   EXPECT_FALSE(h);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"r.after", "r.OnDisable", "r.OnDestroy"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"A.after", "A.OnDisable", "A.OnDestroy"}));
   EXPECT_THROW(*h, fw::SceneError);
 }
 
 TEST_F(EngineTest, DestroyImmediateEmptiesHandlesAtOnce) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto& parent = e.CreateObject("P");
   auto& child = e.CreateObject("C", &parent.transform());
   fw::Handle<fw::GameObject> hc(&child);
@@ -152,7 +109,7 @@ TEST_F(EngineTest, DestroyImmediateEmptiesHandlesAtOnce) {
 }
 
 TEST_F(EngineTest, DelayedDestroyWaitsInGameTime) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto& o = e.CreateObject("A");
   fw::Handle<fw::GameObject> h(&o);
   e.Destroy(o, 0.5f);
@@ -163,7 +120,7 @@ TEST_F(EngineTest, DelayedDestroyWaitsInGameTime) {
 }
 
 TEST_F(EngineTest, SceneErrorEndsOnlyThatCallback) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto* bad = e.CreateObject("Bad").AddComponent<Recorder>();
   bad->label = "bad";
   bad->throwInUpdate = true;
@@ -177,7 +134,7 @@ TEST_F(EngineTest, SceneErrorEndsOnlyThatCallback) {
 }
 
 TEST_F(EngineTest, InactiveObjectsWaitForAwakeAndAreNotFound) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto& parent = e.CreateObject("P");
   parent.SetActive(false);
   auto& child = e.CreateObject("C", &parent.transform());
@@ -188,9 +145,9 @@ TEST_F(EngineTest, InactiveObjectsWaitForAwakeAndAreNotFound) {
   EXPECT_EQ(e.FindWithTag("T"), nullptr);
   parent.SetActive(true);
   EXPECT_EQ(e.FindWithTag("T"), &child);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Resume"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"C.Awake", "C.OnEnable", "C.Resume"}));
   RunTo(e, 4);
-  EXPECT_EQ(Journal()[3], "r.Start");
+  EXPECT_EQ(Journal()[3], "C.Start");
 }
 
 TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
@@ -208,14 +165,13 @@ TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    Journal().clear();
-    WriteScene("S", R"({"objects": [{"name": "A", "active": )" +
-                        std::string(c.activeInFile ? "true" : "false") +
+    WriteScene("S", R"({"name": "A", "active": )" + std::string(c.activeInFile ? "true" : "false") +
                         R"(, "components": [{"type": "Spoiler", "how": )" + std::to_string(c.how) +
                         R"(}, {"type": "Recorder", "label": "late"}],
         "children": [{"name": "Child", "components": [{"type": "Recorder", "label": "child"}]}]},
-        {"name": "Holder"}]})");
-    fw::Engine e(Config());
+        {"name": "Holder"})");
+    fw::Engine& e = NewEngine();
+    Journal().clear();  // the last case's engine has ended
     e.LoadSceneNow("S");
     fw::GameObject* a = e.rootObjects().front();
     if (!c.activeInFile) a->SetActive(true);
@@ -232,11 +188,10 @@ TEST_F(EngineTest, LaterComponentsOfAnObjectEndedInAnEarlierAwakeDoNotWake) {
 
 TEST_F(EngineTest, SceneChangeAppliesAtTheNextFrameAndKeepsSurvivors) {
   WriteScene("One",
-             R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
-                                     {"name": "Keep", "components": [{"type": "Recorder", "label": "k"}]}]})");
-  WriteScene("Two",
-             R"({"objects": [{"name": "B", "components": [{"type": "Recorder", "label": "b"}]}]})");
-  fw::Engine e(Config());
+             R"({"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
+                                     {"name": "Keep", "components": [{"type": "Recorder", "label": "k"}]})");
+  WriteScene("Two", R"({"name": "B", "components": [{"type": "Recorder", "label": "b"}]})");
+  fw::Engine& e = NewEngine();
   std::vector<std::string> loaded;
   e.LoadSceneNow("One");
   e.DontDestroyOnLoad(*e.Find("Keep"));
@@ -258,9 +213,9 @@ TEST_F(EngineTest, SceneChangeAppliesAtTheNextFrameAndKeepsSurvivors) {
 }
 
 TEST_F(EngineTest, BrokenSceneLeavesTheOldOneRunning) {
-  WriteScene("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
-  WriteScene("Broken", R"({"objects": [{"name": "B", "components": [{"type": "Nope"}]}]})");
-  fw::Engine e(Config());
+  WriteScene("One", R"({"name": "A", "components": [{"type": "Recorder"}]})");
+  WriteScene("Broken", R"({"name": "B", "components": [{"type": "Nope"}]})");
+  fw::Engine& e = NewEngine();
   e.LoadSceneNow("One");
   EXPECT_THROW(e.LoadSceneNow("Broken"), fw::DataError);
   e.LoadScene("Broken");
@@ -270,9 +225,9 @@ TEST_F(EngineTest, BrokenSceneLeavesTheOldOneRunning) {
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
-  WriteScene("One", R"({"objects": []})");
-  WriteScene("Two", R"({"objects": [{"name": "B"}]})");
-  fw::Engine e(Config());
+  WriteScene("One", "");
+  WriteScene("Two", R"({"name": "B"})");
+  fw::Engine& e = NewEngine();
   e.LoadSceneNow("One");
   auto& load = e.LoadSceneAsync("Two");
   load.allowSceneActivation = false;
@@ -312,7 +267,7 @@ class Waiter : public fw::Component {
 };
 
 TEST_F(EngineTest, RoutinesAndDelayedCallsRunOnTheirClocks) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   auto* w = e.CreateObject("W").AddComponent<Waiter>();
   RunTo(e, 1);
   w->StartCoroutine(w->Frames());  // first step runs inside the call
@@ -340,7 +295,7 @@ TEST_F(EngineTest, RoutinesAndDelayedCallsRunOnTheirClocks) {
 TEST_F(EngineTest, DelaysGivenAsFloatsComeDueOnTheirFrame) {
   for (float delay : {0.15f, 0.1f, 0.5f}) {
     SCOPED_TRACE(delay);
-    fw::Engine e(Config());
+    fw::Engine& e = NewEngine();
     auto& doomed = e.CreateObject("Doomed");
     auto* w = e.CreateObject("W").AddComponent<Waiter>();
     RunTo(e, 1);
@@ -360,10 +315,8 @@ TEST_F(EngineTest, DelaysGivenAsFloatsComeDueOnTheirFrame) {
 }
 
 TEST_F(EngineTest, TransformWatchesTraceWorldPoseAsTheyChange) {
-  fw::EngineConfig c = Config();
-  c.tracePath = dir_.path() / "trace.jsonl";
   {
-    fw::Engine e(c);
+    fw::Engine& e = NewEngine();
     fw::GameObject& parent = e.CreateObject("Base");
     fw::GameObject& child = e.CreateObject("Arm");
     child.transform().SetParent(&parent.transform(), false);
@@ -376,9 +329,8 @@ TEST_F(EngineTest, TransformWatchesTraceWorldPoseAsTheyChange) {
     RunTo(e, 2);  // traced once: nothing moved in the second frame
     child.transform().SetLocalPosition({0, 2, 0});
     RunTo(e, 3);  // only the position changed
-    e.trace().Flush();
   }
-  std::vector<fw::Json> lines = fw::testing::ReadTrace(c.tracePath, "watch");
+  std::vector<fw::Json> lines = Trace({"watch"});
   ASSERT_EQ(lines.size(), 4u);
   auto near = [](const fw::Json& v, std::vector<float> want) {
     for (size_t i = 0; i < want.size(); ++i)
@@ -393,64 +345,78 @@ TEST_F(EngineTest, TransformWatchesTraceWorldPoseAsTheyChange) {
 }
 
 TEST_F(EngineTest, TimeScaleZeroStopsFixedSteps) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   e.CreateObject("A").AddComponent<Recorder>();
   RunTo(e, 6);  // 0.1 s: five fixed steps
-  EXPECT_EQ(Only("r.FixedUpdate").size(), 5u);
+  EXPECT_EQ(Only("A.FixedUpdate").size(), 5u);
   e.SetTimeScale(0);
   RunTo(e, 60);
-  EXPECT_EQ(Only("r.FixedUpdate").size(), 5u);
+  EXPECT_EQ(Only("A.FixedUpdate").size(), 5u);
 }
 
 TEST_F(EngineTest, FixedStepsStopAtEightAFrameAndTheRestIsDroppedAndTraced) {
-  fw::EngineConfig c = Config();
-  c.tracePath = dir_.path() / "trace.jsonl";
   {
-    fw::Engine e(c);
+    fw::Engine& e = NewEngine();
     e.CreateObject("A").AddComponent<Recorder>();
     e.SetTimeScale(100);  // 1.67 s of game time a frame: 83 steps' worth
     RunTo(e, 2);
-    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u);
+    EXPECT_EQ(Only("A.FixedUpdate").size(), 16u);
     EXPECT_NEAR(e.time(), 2 / 60.0 * 100, 1e-9) << "game time itself is not dropped";
     e.SetTimeScale(9.6f);  // 0.16 s a frame: eight steps, none dropped
     RunTo(e, 3);
-    EXPECT_EQ(Only("r.FixedUpdate").size(), 16u + 8u);
+    EXPECT_EQ(Only("A.FixedUpdate").size(), 16u + 8u);
   }
+  engine_->trace().Flush();
   std::vector<std::string> lines;
-  std::ifstream in(c.tracePath);
-  for (std::string line; std::getline(in, line);) {
-    auto j = nlohmann::json::parse(line);
-    if (j["kind"] == "steps")
-      lines.push_back(fmt::format("{} {}", j["frame"].get<int>(), j["dropped"].get<int>()));
-  }
+  for (const auto& j : fw::testing::ReadTrace(TracePath(), "steps"))
+    lines.push_back(fmt::format("{} {}", j["frame"].get<int>(), j["dropped"].get<int>()));
   // In each of the two frames: 8 steps run, 75 of the 83 dropped.
   EXPECT_EQ(lines, (std::vector<std::string>{"1 75", "2 75"}));
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirObject) {
-  fw::Engine e(Config());
-  auto& o = e.CreateObject("W");
-  auto* w = o.AddComponent<Waiter>();
-  RunTo(e, 1);
-  w->StartCoroutine(w->Game(0.1f));
-  e.Destroy(o);
-  RunTo(e, 30);  // no crash, nothing resumed
+  struct Case {
+    const char* why;
+    std::function<void(fw::Engine&, fw::GameObject&)> end;
+    bool switchedOff = false;
+  } cases[] = {
+      {"destroyed", [](fw::Engine& e, fw::GameObject& o) { e.Destroy(o); }},
+      {"destroyed at once", [](fw::Engine& e, fw::GameObject& o) { e.DestroyImmediate(o); }},
+      {"switched off", [](fw::Engine&, fw::GameObject& o) { o.SetActive(false); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fw::Engine& e = NewEngine();
+    Journal().clear();
+    auto* kept = e.CreateObject("Kept").AddComponent<Recorder>();
+    fw::GameObject& ended = e.CreateObject("Ended");
+    auto* r = ended.AddComponent<Recorder>();
+    RunTo(e, 1);
+    kept->StartCoroutine(kept->WaitAFrame());
+    r->StartCoroutine(r->WaitAFrame());
+    c.end(e, ended);
+    RunTo(e, 3);
+    if (c.switchedOff) ended.SetActive(true);  // on again: the routine stays ended
+    RunTo(e, 5);
+    std::vector<std::string> waited;
+    for (const std::string& s : Journal())
+      if (s.ends_with("Waited")) waited.push_back(s);
+    EXPECT_EQ(waited, std::vector<std::string>{"Kept.Waited"});
+  }
 }
 
 fw::Shared<int> gSharedCounter{7};
 
 TEST_F(EngineTest, SharedStateStartsAgainWithEveryEngine) {
-  {
-    fw::Engine e(Config());
-    gSharedCounter = 42;
-    EXPECT_EQ(gSharedCounter.get(), 42);
-  }
-  fw::Engine e(Config());
+  NewEngine();
+  gSharedCounter = 42;
+  EXPECT_EQ(gSharedCounter.get(), 42);
+  NewEngine();
   EXPECT_EQ(gSharedCounter.get(), 7);
 }
 
 TEST_F(EngineTest, PauseAndQuitNoticesThenDestroy) {
-  fw::Engine e(Config());
+  fw::Engine& e = NewEngine();
   e.CreateObject("A").AddComponent<Recorder>();
   RunTo(e, 1);
   Journal().clear();
@@ -458,18 +424,16 @@ TEST_F(EngineTest, PauseAndQuitNoticesThenDestroy) {
   RunTo(e, 1);  // no frames while paused
   e.Resume();
   e.Quit();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"r.Pause", "r.Resume", "r.Quit", "r.OnDisable",
-                                                 "r.OnDestroy"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"A.Pause", "A.Resume", "A.Quit", "A.OnDisable",
+                                                 "A.OnDestroy"}));
 }
 
 TEST_F(EngineTest, WatchesTellAnInactiveObjectFromAMissingOne) {
-  WriteScene("W", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}],
+  WriteScene("W", R"({"name": "A", "components": [{"type": "Recorder", "label": "a"}],
       "children": [{"name": "B", "active": false, "components": [{"type": "Recorder", "label": "b"}]}]},
-      {"name": "C"}]})");
-  fw::EngineConfig c = Config();
-  c.tracePath = dir_.path() / "trace.jsonl";
+      {"name": "C"})");
   {
-    fw::Engine e(c);
+    fw::Engine& e = NewEngine();
     for (const char* w :
          {"A:Recorder.label", "A/B:Recorder.label", "Nobody:Recorder.label", "C:Recorder.label"})
       e.AddWatch(w);
@@ -482,11 +446,9 @@ TEST_F(EngineTest, WatchesTellAnInactiveObjectFromAMissingOne) {
     e.DestroyImmediate(*e.rootObjects().front());
     RunTo(e, 4);
   }
+  engine_->trace().Flush();
   std::vector<std::string> lines;
-  std::ifstream in(c.tracePath);
-  for (std::string line; std::getline(in, line);) {
-    auto j = nlohmann::json::parse(line);
-    if (j["kind"] != "watch") continue;
+  for (auto j : fw::testing::ReadTrace(TracePath(), "watch")) {
     j.erase("time");
     j.erase("real");
     j.erase("kind");

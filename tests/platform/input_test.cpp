@@ -11,7 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/fields.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -45,19 +45,13 @@ struct Step {
   int finger = 0;
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public fw::testing::EngineLab {
  protected:
   // Runs one frame per entry of `frames`, queuing that entry's events first.
   std::vector<std::string> Run(const std::vector<std::vector<Step>>& frames) {
-    fw::ComponentRegistry& r = fw::ComponentRegistry::Global();
-    fw::RegisterPlatformComponents(r);
-    r.Add<PointerProbe>();
-    std::filesystem::create_directories(dir_.path() / "scenes");
-    std::ofstream(dir_.path() / "scenes/S.json")
-        << R"({"objects": [{"name": "Probe", "components": [{"type": "PointerProbe"}]}]})";
-    fw::EngineConfig c;
-    c.assets = dir_.path();
-    fw::Engine engine(c);
+    fw::ComponentRegistry::Global().Add<PointerProbe>();
+    WriteScene("S", R"({"name": "Probe", "components": [{"type": "PointerProbe"}]})");
+    fw::Engine& engine = NewEngine();
     engine.LoadSceneNow("S");
     engine.RunFrame(0);  // Start
     for (const std::vector<Step>& events : frames) {
@@ -74,7 +68,6 @@ class InputTest : public ::testing::Test {
     seen.erase(seen.begin());  // the start frame
     return seen;
   }
-  fw::testing::TempDir dir_;
 };
 
 TEST_F(InputTest, PointerAndTouchPhasesFrameByFrame) {

@@ -75,8 +75,7 @@ class LocalAdNetworkTest : public testing::EngineLab {
     WriteScene("Empty", "");
     EngineConfig c = Config();
     c.headless = headless;
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(c);
+    NewEngine(c);
     engine_->LoadSceneNow("Empty");
     AdSdk& sdk = AdSdk::Current();
     receiver_.Listen(sdk);

@@ -10,7 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
@@ -21,23 +21,25 @@ class LateLogger : public fw::Component {
   void LateUpdate() override { fw::Log::Info("late"); }
 };
 
-class LogTest : public ::testing::Test {
+class LogTest : public fw::testing::EngineLab {
  protected:
-  void SetUp() override { wasOn_ = fw::Log::enabled(); }
-  void TearDown() override { fw::Log::SetEnabled(wasOn_); }
-  fw::EngineConfig Config() {
-    fw::EngineConfig c;
-    c.tracePath = dir_.path() / "trace.jsonl";
-    return c;
+  void SetUp() override {
+    EngineLab::SetUp();
+    wasOn_ = fw::Log::enabled();
   }
-  fw::testing::TempDir dir_;
+  void TearDown() override { fw::Log::SetEnabled(wasOn_); }
+  // The trace's `log` lines once the engine has ended.
+  std::vector<nlohmann::json> LogLines() {
+    engine_.reset();
+    return fw::testing::ReadTrace(TracePath(), "log");
+  }
   bool wasOn_ = true;
 };
 
 TEST_F(LogTest, OtherThreadsLinesAreTracedAtStepEightInOrder) {
   fw::Log::SetEnabled(true);
   {
-    fw::Engine engine(Config());
+    fw::Engine& engine = NewEngine();
     engine.CreateObject("Logger").AddComponent<LateLogger>();
     std::thread worker([] {
       fw::Log::Info("from a thread 1");
@@ -45,10 +47,10 @@ TEST_F(LogTest, OtherThreadsLinesAreTracedAtStepEightInOrder) {
     });
     worker.join();
     engine.trace().Flush();
-    EXPECT_TRUE(fw::testing::TracedLogMessages(dir_.path() / "trace.jsonl").empty());
+    EXPECT_TRUE(fw::testing::TracedLogMessages(TracePath()).empty());
     engine.RunFrame(1 / 60.0);
   }
-  auto lines = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "log");
+  auto lines = LogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["message"], "late");
   EXPECT_EQ(lines[1]["message"], "from a thread 1");
@@ -60,7 +62,7 @@ TEST_F(LogTest, OtherThreadsLinesAreTracedAtStepEightInOrder) {
 
 TEST_F(LogTest, SwitchSilencesInformationAndWarningsButNeitherKindOfError) {
   {
-    fw::Engine engine(Config());
+    fw::Engine& engine = NewEngine();
     fw::Log::SetEnabled(false);
     fw::Log::Info("hidden");
     std::thread([] { fw::Log::Warning("hidden too"); }).join();
@@ -69,7 +71,7 @@ TEST_F(LogTest, SwitchSilencesInformationAndWarningsButNeitherKindOfError) {
     std::thread([] { fw::Log::EngineError("broken on a thread"); }).join();
     engine.RunFrame(1 / 60.0);
   }
-  auto lines = fw::testing::ReadTrace(dir_.path() / "trace.jsonl", "log");
+  auto lines = LogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["message"], "a game error");
   EXPECT_EQ(lines[1]["message"], "broken file");
@@ -86,7 +88,7 @@ TEST_F(LogTest, EachEngineStartsTheSwitchInItsBuildsState) {
     fw::Log::SetEnabled(!development);
     fw::EngineConfig c = Config();
     c.developmentBuild = development;
-    fw::Engine engine(c);
+    NewEngine(c);
     EXPECT_EQ(fw::Log::enabled(), development);
   }
 }

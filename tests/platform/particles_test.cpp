@@ -23,10 +23,9 @@ class ParticlesTest : public fw::testing::EngineLab {
         R"({"name": "Puff", "position": [1, 2, 3], "components": [{"type": "ParticleEmitter")" +
             emitterFields + R"(}]},
       {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraShake"}]})");
-    engine_.reset();
     fw::EngineConfig c = Config();
     c.seed = seed;
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine(c);
     engine_->LoadSceneNow("Fx");
     return *engine_;
   }
@@ -60,10 +59,9 @@ TEST_F(ParticlesTest, TheSameSeedGivesTheSameBurstAndTheGameStreamIsUntouched) {
 
   // A run with no effects at all draws the same first game value.
   WriteScene("Empty", "");
-  engine_.reset();
   fw::EngineConfig c = Config();
   c.seed = 7;
-  engine_ = std::make_unique<fw::Engine>(c);
+  NewEngine(c);
   engine_->LoadSceneNow("Empty");
   RunFrames(10);
   EXPECT_EQ(engine_->random().value(), gameDraw);

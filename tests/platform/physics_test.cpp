@@ -24,8 +24,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/engine_lab.h"
+#include "test_support/trace_reader.h"
 
 namespace {
 
@@ -83,21 +83,16 @@ class NoContext : public fw::LoadContext {
   fw::Prefab LoadPrefab(std::string_view) const override { return {}; }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public fw::testing::EngineLab {
  protected:
   // Also called again by table tests: a fresh engine per case.
   void SetUp() override {
-    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+    EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<NoticeRecorder>();
     fw::ComponentRegistry::Global().Add<Reactor>();
     Journal().clear();
-    engine_.reset();
     steps_ = 0;
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine();
   }
   fw::Engine& E() { return *engine_; }
 
@@ -149,8 +144,6 @@ class PhysicsTest : public ::testing::Test {
     return *j;
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   int steps_ = 0;
 };
 
@@ -573,13 +566,10 @@ TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {
 }
 
 TEST_F(PhysicsTest, SceneChangeBuildsAFreshWorldAndSurvivorsKeepTheirMotion) {
-  std::filesystem::create_directories(dir_.path() / "assets/scenes");
-  std::ofstream(dir_.path() / "assets/scenes/Low.json") << R"({"objects": [
-    {"name": "Floor", "position": [0, -0.5, 0],
-     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})";
-  std::ofstream(dir_.path() / "assets/scenes/High.json") << R"({"objects": [
-    {"name": "Shelf", "position": [0, 2.5, 0],
-     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})";
+  WriteScene("Low", R"({"name": "Floor", "position": [0, -0.5, 0],
+                        "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]})");
+  WriteScene("High", R"({"name": "Shelf", "position": [0, 2.5, 0],
+                         "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]})");
   E().LoadSceneNow("Low");
   fw::GameObject& survivor = Ball("Survivor", {0, 8, 0}, 0.25f, 1);
   E().DontDestroyOnLoad(survivor);
@@ -612,7 +602,7 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithAClearError) {
   Steps(5);
   EXPECT_LT(rb.position().y, 0);  // default gravity kept
   E().trace().Flush();
-  auto errors = fw::testing::TraceLines(dir_.path() / "trace.jsonl", {"error"});
+  auto errors = Trace({"error"});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0]["message"].get<std::string>().find("needs a Rigidbody"), std::string::npos);
 }

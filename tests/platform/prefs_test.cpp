@@ -18,8 +18,8 @@
 
 #include "platform/engine.h"
 #include "platform/prefs_store.h"
-#include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/engine_lab.h"
+#include "test_support/trace_reader.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-class PrefsTest : public ::testing::Test {
+class PrefsTest : public fw::testing::EngineLab {
  protected:
   // What a fresh launch would read from the file now.
   int StoredInt(const std::string& key, int def = -1) { return PrefsStore(file_).GetInt(key, def); }
@@ -59,7 +59,6 @@ class PrefsTest : public ::testing::Test {
     return names;
   }
 
-  fw::testing::TempDir dir_;
   std::filesystem::path file_ = dir_.path() / "data" / "prefs.json";  // the folder is made
 };
 
@@ -375,18 +374,16 @@ TEST_F(KilledSaveTest, KillAtAnArbitraryMomentLeavesAWholeState) {
 
 // Through an engine: the game-facing facade and the trace's `pref` lines.
 TEST_F(PrefsTest, WritesAreTracedAndTheFacadeUsesTheCurrentEngine) {
-  fw::EngineConfig config;
-  config.dataDir = dir_.path() / "data";
-  config.tracePath = dir_.path() / "trace.jsonl";
   {
-    fw::Engine engine(config);
+    fw::Engine& engine = NewEngine();
     fw::Prefs::SetInt("Level", 3);
     fw::Prefs::SetFloat("PlaytimeGA", -std::numeric_limits<float>::infinity(), true);
     EXPECT_EQ(fw::Prefs::GetInt("Level"), 3);
     EXPECT_EQ(engine.prefs().GetInt("Level"), 3);
     EXPECT_EQ(StoredInt("Level"), 3);  // the immediate save wrote everything pending
   }
-  std::string trace = ReadText(config.tracePath);
+  engine_.reset();
+  std::string trace = ReadText(TracePath());
   EXPECT_THAT(trace, HasSubstr(R"("kind":"pref","key":"Level","type":"int","value":3,)"
                                R"("saved":false})"));
   EXPECT_THAT(trace, HasSubstr(R"("kind":"pref","key":"PlaytimeGA","type":"float",)"
@@ -396,18 +393,15 @@ TEST_F(PrefsTest, WritesAreTracedAndTheFacadeUsesTheCurrentEngine) {
 // The `pref` line comes after the save and says what it did: a failed save is
 // `"saved": false` after its error line.
 TEST_F(PrefsTest, TracedSaveResultIsTheSaveThatRan) {
-  fw::EngineConfig config;
-  config.dataDir = dir_.path() / "data";
-  config.tracePath = dir_.path() / "trace.jsonl";
   {
-    fw::Engine engine(config);
+    fw::Engine& engine = NewEngine();
     engine.prefs().SetSaveFaultForTests([](SaveStep s) { return s == SaveStep::Rename; });
     ::testing::internal::CaptureStderr();
     fw::Prefs::SetInt("CURRENT_CHARACTER", 2, true);
     ::testing::internal::GetCapturedStderr();
     engine.prefs().SetSaveFaultForTests(nullptr);
   }
-  auto lines = fw::testing::TraceLines(config.tracePath, {"pref", "log"});
+  auto lines = Trace({"pref", "log"});
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0]["kind"], "log");
   EXPECT_THAT(lines[0]["message"].get<std::string>(), HasSubstr("Cannot save preferences"));

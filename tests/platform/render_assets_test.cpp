@@ -13,14 +13,14 @@
 #include "platform/game_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
-class RenderAssetsTest : public ::testing::Test {
+class RenderAssetsTest : public fw::testing::EngineLab {
  protected:
-  RenderAssetsTest() {
-    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+  void SetUp() override {
+    EngineLab::SetUp();
     std::filesystem::create_directories(Assets() / "scenes");
     std::filesystem::create_directories(Assets() / "sprites");
     std::filesystem::create_directories(Assets() / "fonts");
@@ -29,16 +29,12 @@ class RenderAssetsTest : public ::testing::Test {
     const unsigned char pixels[] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
     stbi_write_png((Assets() / "sprites/strip.png").c_str(), 3, 1, 4, pixels, 12);
     std::ofstream(Assets() / "sprites/broken.png") << "not a picture";
-    fw::EngineConfig c;
-    c.assets = Assets();
-    c.dataDir = dir_.path() / "data";
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine();
   }
   std::filesystem::path Assets() const { return dir_.path() / "assets"; }
   void WriteScene(const std::string& components) {
-    std::ofstream(Assets() / "scenes/S.json")
-        << R"({"objects": [{"name": "A", "components": )" << components
-        << R"(}, {"name": "B", "components": )" << components << "}]}";
+    EngineLab::WriteScene("S", R"({"name": "A", "components": )" + components +
+                                   R"(}, {"name": "B", "components": )" + components + "}");
   }
   std::string LoadError() {
     try {
@@ -48,9 +44,6 @@ class RenderAssetsTest : public ::testing::Test {
     }
     return "";
   }
-
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(RenderAssetsTest, SpritesAndFontsAreReadOnceAndShared) {

@@ -32,7 +32,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/text.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ using fw::Vec3;
 constexpr int kWidth = 180, kHeight = 320;
 
 // One off-screen context and renderer for the whole suite: making a context costs tens of ms.
-class RenderTest : public ::testing::Test {
+class RenderTest : public fw::testing::EngineLab {
  protected:
   static void SetUpTestSuite() {
     window_ = fw::GlWindow::Offscreen(kWidth, kHeight).release();
@@ -54,13 +54,15 @@ class RenderTest : public ::testing::Test {
     delete window_;
   }
 
-  RenderTest() {
-    fw::EngineConfig c;
-    c.assets = FW_SOURCE_ASSETS;
-    c.dataDir = dir_.path() / "data";
+  void SetUp() override {
+    EngineLab::SetUp();
+    assets_ = FW_SOURCE_ASSETS;
+    NewEngine(Sized(Config()));
+  }
+  static fw::EngineConfig Sized(fw::EngineConfig c) {
     c.screenWidth = kWidth;
     c.screenHeight = kHeight;
-    engine_ = std::make_unique<fw::Engine>(c);
+    return c;
   }
 
   fw::GameObject& MakeCamera(Vec3 pos = {0, 0, -5}) {
@@ -105,8 +107,6 @@ class RenderTest : public ::testing::Test {
 
   static inline fw::GlWindow* window_ = nullptr;
   static inline fw::Renderer* renderer_ = nullptr;
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 // How far a pixel is from the frame without the thing under test.
@@ -193,15 +193,10 @@ TEST_F(RenderTest, ADrawnThingLeavesThePictureWhenSwitchedOffAndComesBack) {
 // The material colour is a tint over the shape's own colour (white is none),
 // and it belongs to one instance.
 TEST_F(RenderTest, AMaterialTintDarkensOneInstanceOnlyAndWhiteIsNone) {
-  std::filesystem::create_directories(dir_.path() / "assets" / "prefabs");
-  std::ofstream(dir_.path() / "assets" / "prefabs" / "box.json")
-      << R"({"name": "Box", "components": [{"type": "MeshRenderer", "color": "#ff2010"}]})";
-  fw::EngineConfig c = engine_->config();
-  c.assets = dir_.path() / "assets";
-  fw::ComponentRegistry& registry = fw::ComponentRegistry::Global();
-  fw::RegisterPlatformComponents(registry);
-  engine_.reset();
-  engine_ = std::make_unique<fw::Engine>(c);
+  WriteAsset("prefabs/box.json",
+             R"({"name": "Box", "components": [{"type": "MeshRenderer", "color": "#ff2010"}]})");
+  assets_.clear();  // the test's own folder
+  NewEngine(Sized(Config()));
   MakeCamera({0, 0, -6});
   fw::Prefab prefab = engine_->LoadPrefab("prefabs/box.json");
   auto* a = engine_->Instantiate(prefab, {1, 0, 0}, {}).GetComponent<fw::MeshRenderer>();
@@ -411,20 +406,20 @@ class FrameSky : public fw::Component {
   fw::Sky* sky = nullptr;
 };
 
-TEST(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported) {
-  fw::testing::TempDir dir;
-  fw::EngineConfig c;
-  c.assets = FW_SOURCE_ASSETS;
-  c.dataDir = dir.path() / "data";
+class HeadlessScreenshotsTest : public fw::testing::EngineLab {};
+
+TEST_F(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported) {
+  assets_ = FW_SOURCE_ASSETS;
+  fw::EngineConfig c = Config();
   c.screenWidth = 32;
   c.screenHeight = 48;
-  fw::Engine engine(c);
+  fw::Engine& engine = NewEngine(c);
   fw::GameObject& o = engine.CreateObject("Sky");
   o.AddComponent<FrameSky>()->sky = o.AddComponent<fw::Sky>();
-  fw::HeadlessScreenshots shots({{0.5, dir.path() / "b.png"},
-                                 {0.2, dir.path() / "a.png"},
-                                 {0.2, dir.path() / "a2.png"},
-                                 {10, dir.path() / "late.png"}},
+  fw::HeadlessScreenshots shots({{0.5, dir_.path() / "b.png"},
+                                 {0.2, dir_.path() / "a.png"},
+                                 {0.2, dir_.path() / "a2.png"},
+                                 {10, dir_.path() / "late.png"}},
                                 FW_SOURCE_ASSETS, 32, 48);
   for (int frame = 1; frame <= 40; ++frame) {
     engine.RunFrame(frame / 60.0);
@@ -432,7 +427,7 @@ TEST(HeadlessScreenshotsTest, ShotsAreTakenAfterTheirFrameAndMissedOnesReported)
   }
   auto grey = [&](const char* name) {
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load((dir.path() / name).c_str(), &w, &h, &n, 4);
+    unsigned char* px = stbi_load((dir_.path() / name).c_str(), &w, &h, &n, 4);
     if (!px) return -1;
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 48);

@@ -8,22 +8,19 @@
 
 #include "platform/engine.h"
 #include "platform/errors.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public fw::testing::EngineLab {
  protected:
-  ResourcesTest() {
-    std::filesystem::create_directories(dir_.path() / "assets/resources/a");
-    std::ofstream(dir_.path() / "assets/resources/a/b.json") << R"({"x": [1, 2]})";
+  void SetUp() override {
+    EngineLab::SetUp();
+    WriteAsset("resources/a/b.json", R"({"x": [1, 2]})");
     std::ofstream(dir_.path() / "secret.json") << R"({"key": "s3cret"})";
-    fw::EngineConfig config;
-    config.assets = dir_.path() / "assets";
-    config.dataDir = dir_.path() / "data";
-    engine_ = std::make_unique<fw::Engine>(config);
+    NewEngine();
   }
   std::string ErrorOf(std::string_view path) {
     try {
@@ -33,9 +30,6 @@ class ResourcesTest : public ::testing::Test {
     }
     return "no error";
   }
-
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(ResourcesTest, LoadsTheJsonOfAPath) {

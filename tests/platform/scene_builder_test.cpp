@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/fields.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -93,20 +94,16 @@ class BuilderOther : public fw::Component {
   int value = 0;
 };
 
-class SceneBuilderTest : public ::testing::Test {
+class SceneBuilderTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
+    EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<BuilderProbe>();
     fw::ComponentRegistry::Global().Add<BuilderOther>();
     assets_ = dir_.path() / "assets";
     std::filesystem::create_directories(assets_ / "scenes");
-    fw::EngineConfig c;
-    c.assets = assets_;
-    c.dataDir = dir_.path() / "data";
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine();
   }
-  void TearDown() override { engine_.reset(); }
 
   void Write(const std::string& assetPath, const std::string& text) {
     std::filesystem::path file = assets_ / assetPath;
@@ -125,10 +122,6 @@ class SceneBuilderTest : public ::testing::Test {
     if (!p) throw std::runtime_error("no BuilderProbe");
     return *p;
   }
-
-  fw::testing::TempDir dir_;
-  std::filesystem::path assets_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(SceneBuilderTest, BuildsObjectsInFileOrderWithForwardReferences) {
@@ -168,7 +161,7 @@ TEST_F(SceneBuilderTest, BuildsObjectsInFileOrderWithForwardReferences) {
   EXPECT_FALSE(pa.marks[1]);
   EXPECT_EQ(ProbeOf(d).peer.get(), &pa) << "an untyped reference finds the field's type";
 
-  engine_->GoLive(roots);
+  fw::EngineParts::GoLive(*engine_, roots);
   EXPECT_EQ(engine_->rootObjects(), roots);
 }
 
@@ -295,7 +288,7 @@ TEST_F(SceneBuilderTest, InstancesTemplatesWithOverrides) {
   fw::GameObject& third = fw::BuildTemplate(*engine_, *figure.data());
   EXPECT_EQ(third.name(), "Figure");
   EXPECT_EQ(ProbeOf(&third).target.get(), &third);
-  engine_->Discard(third);
+  fw::EngineParts::Discard(*engine_, third);
 }
 
 TEST_F(SceneBuilderTest, RejectsPathsThatLeaveTheAssetsFolder) {

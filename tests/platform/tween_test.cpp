@@ -13,31 +13,25 @@
 #include "platform/engine.h"
 #include "platform/time.h"
 #include "platform/ui/image.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
-    fw::EngineConfig c;
-    c.dataDir = dir_.path();
-    engine_ = std::make_unique<fw::Engine>(c);
+    EngineLab::SetUp();
+    NewEngine();
     RunFrames(1);
     owner_ = &engine_->CreateObject("Owner");
     image_ = owner_->AddComponent<fw::Image>();
     image_->fillAmount = 0;
-  }
-  void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
   }
   fw::RoutineId Tween(float to, float duration, fw::Ease ease = fw::Ease::Linear) {
     return fw::TweenFillAmount(*image_, *image_, to, duration, ease,
                                [this] { completions_.push_back(engine_->frameCount()); });
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   fw::GameObject* owner_ = nullptr;
   fw::Image* image_ = nullptr;
   std::vector<int> completions_;

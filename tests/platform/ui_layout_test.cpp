@@ -16,7 +16,7 @@
 #include "platform/ui/rect.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 namespace {
 
@@ -36,16 +36,13 @@ class PointerProbe : public fw::Component {
   std::vector<std::string>* log = nullptr;
 };
 
-class UiLayoutTest : public ::testing::Test {
+class UiLayoutTest : public fw::testing::EngineLab {
  protected:
   void Start(int width, int height) {
-    fw::EngineConfig c;
-    c.assets = dir_.path() / "assets";
-    c.dataDir = dir_.path() / "data";
+    fw::EngineConfig c = Config();
     c.screenWidth = width;
     c.screenHeight = height;
-    engine_.reset();
-    engine_ = std::make_unique<fw::Engine>(c);
+    NewEngine(c);
   }
   fw::GameObject& MakeCanvas(int sortingOrder = 0) {
     fw::GameObject& o = engine_->CreateObject("Canvas");
@@ -88,8 +85,6 @@ class UiLayoutTest : public ::testing::Test {
     EXPECT_NEAR(r.height, want.height, 1e-3f);
   }
 
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
   std::vector<std::string> log_;
 };
 

@@ -15,7 +15,7 @@
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "player/player_bf.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 
 void RegisterPlayerComponents(fw::ComponentRegistry& r);
 void RegisterLevelComponents(fw::ComponentRegistry& r);
@@ -32,24 +32,20 @@ class StepCounter : public Component {
   int steps = 0;
 };
 
-class FigureLab : public ::testing::Test {
+class FigureLab : public EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     ComponentRegistry& r = ComponentRegistry::Global();
-    RegisterPlatformComponents(r);
     RegisterPlayerComponents(r);
     RegisterLevelComponents(r);
     RegisterEconomyComponents(r);
   }
 
   void Open(const std::string& scene) {
-    EngineConfig c;
-    c.assets = FW_TEST_FIXTURES "/player";
-    c.dataDir = dir_.path() / "data";
-    c.tracePath = dir_.path() / "trace.jsonl";
+    assets_ = FW_TEST_FIXTURES "/player";
     player_ = nullptr;
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(c);
+    NewEngine();
     Log::SetEnabled(true);
     engine_->LoadSceneNow(scene);
     counter_ = engine_->CreateObject("Steps").AddComponent<StepCounter>();
@@ -82,11 +78,8 @@ class FigureLab : public ::testing::Test {
                                     const nlohmann::json& value = nullptr) {
     engine_->trace().Flush();
     std::vector<nlohmann::json> out;
-    std::ifstream in(dir_.path() / "trace.jsonl");
-    for (std::string line; std::getline(in, line);) {
-      nlohmann::json j = nlohmann::json::parse(line);
-      if (j["kind"] == kind && (field.empty() || j[field] == value)) out.push_back(j);
-    }
+    for (nlohmann::json& j : ReadTrace(TracePath(), kind))
+      if (field.empty() || j[field] == value) out.push_back(std::move(j));
     return out;
   }
   size_t LogCount(const std::string& message) { return Trace("log", "message", message).size(); }
@@ -99,8 +92,6 @@ class FigureLab : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_;
-  std::unique_ptr<Engine> engine_;
   StepCounter* counter_ = nullptr;
   PlayerBF* player_ = nullptr;
 };

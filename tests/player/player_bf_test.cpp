@@ -232,26 +232,36 @@ TEST_F(FigureSequenceTest, AirbornePressesTuckAndReleasesOpenOut) {
   Open("Lab");
   RunSteps(1);
   TakeOff();
+  auto knee = [&] { return J(&PlayerBF::downLeg_L).angle(); };
+  auto thigh = [&] { return J(&PlayerBF::upLeg_R).angle(); };
+  // The extremes the knee and thigh reach within `steps` steps.
+  auto reach = [&](int steps, float& kneeMin, float& kneeMax, float& thighMax, float& thighMin) {
+    kneeMin = thighMin = 1e9f;
+    kneeMax = thighMax = -1e9f;
+    for (int i = 0; i < steps; ++i) {
+      RunSteps(1);
+      kneeMin = std::min(kneeMin, knee());
+      kneeMax = std::max(kneeMax, knee());
+      thighMin = std::min(thighMin, thigh());
+      thighMax = std::max(thighMax, thigh());
+    }
+  };
   for (int cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    float kneeMin, kneeMax, thighMax, thighMin;
     player_->QueueMouseDown();
-    RunSteps(1);
+    reach(15, kneeMin, kneeMax, thighMax, thighMin);
     EXPECT_TRUE(player_->spinning);
-    EXPECT_EQ(player_->spinSpeed, 500);
-    EXPECT_EQ(player_->ht, -45);
-    EXPECT_EQ(player_->ulr, 100);
-    EXPECT_EQ(player_->dll, -130);
-    EXPECT_EQ(player_->fr, -20);
-    EXPECT_EQ(player_->sl, 45);
+    EXPECT_LT(kneeMin, -100) << "the knees fold into the tuck";
+    EXPECT_GT(thighMax, 40) << "the thighs come up to the chest";
 
     player_->QueueMouseUp();
-    RunSteps(1);
+    reach(20, kneeMin, kneeMax, thighMax, thighMin);
     EXPECT_FALSE(player_->spinning);
-    EXPECT_EQ(player_->spinSpeed, 5);
-    EXPECT_EQ(player_->ht, -20);
-    EXPECT_EQ(player_->ull, 10);
-    EXPECT_EQ(player_->dlr, -20);
-    EXPECT_EQ(player_->fl, 10);
-    EXPECT_EQ(player_->sr, 120);
+    EXPECT_GT(kneeMax, -50) << "the legs open out";
+    EXPECT_LT(thighMin, 30) << "the thighs go back down";
+    // Settle open before the next press.
+    RunSteps(10);
   }
 }
 

@@ -1,6 +1,7 @@
 // A headless engine on scene and template files that a test writes into its own
-// temporary assets folder, with the run's trace and the data folder at hand.
-// Every platform component is registered; fixtures add the game's.
+// temporary assets folder (or on another assets folder it names), with the
+// run's trace and the data folder at hand. Every platform component is
+// registered; fixtures add the game's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include "platform/fields.h"
 #include "platform/trace.h"
 #include "test_support/temp_dir.h"
-#include "test_support/trace_lines.h"
+#include "test_support/trace_reader.h"
 
 namespace fw::testing {
 
@@ -35,26 +36,29 @@ class EngineLab : public ::testing::Test {
 
   EngineConfig Config() const {
     EngineConfig c;
-    c.assets = dir_.path() / "assets";
+    c.assets = assets_.empty() ? dir_.path() / "assets" : assets_;
     c.dataDir = dir_.path() / "data";
     c.tracePath = dir_.path() / "trace.jsonl";
     return c;
   }
   // A new engine on the same data folder: a launch, or a restart of the last one.
-  Engine& NewEngine() {
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(Config());
+  Engine& NewEngine() { return NewEngine(Config()); }
+  Engine& NewEngine(EngineConfig config) {
+    engine_.reset();  // the last engine ends before the next begins
+    engine_ = std::make_unique<Engine>(std::move(config));
     return *engine_;
   }
+  std::filesystem::path TracePath() const { return dir_.path() / "trace.jsonl"; }
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) engine_->RunFrame((engine_->frameCount() + 1) / 60.0);
   }
   std::vector<nlohmann::json> Trace(std::initializer_list<const char*> kinds) {
     engine_->trace().Flush();
-    return TraceLines(dir_.path() / "trace.jsonl", kinds);
+    return TraceLines(TracePath(), kinds);
   }
 
   TempDir dir_;
+  std::filesystem::path assets_;  // empty: the test's own folder
   std::unique_ptr<Engine> engine_;
 };
 

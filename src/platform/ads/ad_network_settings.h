@@ -1,6 +1,6 @@
 // Settings of the local ad network (docs/ad-network.md): per unit type the load
 // latency, fill rate, failure codes and rates, how long an advert runs, and the
-// banner's refresh; a seed for the network's random streams.
+// banner's refresh; a seed for the network's random streams. Main thread.
 #pragma once
 
 #include <array>

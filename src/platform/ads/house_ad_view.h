@@ -5,7 +5,7 @@
 // active only while shown. While the card is up it takes all pointer input.
 // The canvas is 720 units wide at any screen size, so the advert scales with the
 // width; the strip is int(width / 6.4) + 25 px high, 137 px on a 720-px-wide
-// screen, the band scene layouts keep free.
+// screen, the band scene layouts keep free. Main thread.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
 // An audio clip asset: a WAV or OGG file inside the assets folder, loaded once
-// per engine and shared by every field and source that names it.
+// per engine and shared by every field and source that names it. Main thread.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // The bridge over JNI (the embedded JVM on the desktop, the app's VM on Android).
+// Main thread, as the bridge it implements (java_bridge.h).
 #pragma once
 
 #include <filesystem>

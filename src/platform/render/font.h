@@ -1,7 +1,7 @@
 // Fonts: TrueType files under assets/fonts/, read once per engine and shared.
 // Each glyph is baked when first laid out into a one-byte signed-distance
 // atlas, so one atlas draws crisp text at every size. Text layout (wrapping, alignment,
-// kerning) is here too, shared by screen labels and 3D labels.
+// kerning) is here too, shared by screen labels and 3D labels. Main thread (the GL context's).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A lit, flat-shaded primitive drawn at its object's transform: box, sphere,
 // capsule, cylinder or plane, sized to match a collider without scaling the
 // object, in its own colour times its material's tint. The tint belongs to this
-// instance: setting it never changes the template or other instances.
+// instance: setting it never changes the template or other instances. Main thread.
 #pragma once
 
 #include <string_view>

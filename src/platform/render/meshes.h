@@ -1,7 +1,7 @@
 // Geometry of the primitives as triangle lists of positions (three floats a
 // vertex; closed shapes counter-clockwise seen from outside). Unit shapes fit the cube
 // [-0.5, 0.5]^3 and are sized by scaling; the capsule is built to its size, as
-// scaling would squash its round ends.
+// scaling would squash its round ends. Any thread (constant data).
 #pragma once
 
 #include <vector>

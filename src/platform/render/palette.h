@@ -1,7 +1,7 @@
 // The colours the renderer itself uses (docs/visual-style.md lists the whole
 // palette that scene data uses): the default sky, the lights, and how much
 // darker a raised control's shadow and a shape's outline are, and how a button
-// that is off looks.
+// that is off looks. Any thread (constants).
 #pragma once
 
 #include "platform/math.h"

@@ -1,7 +1,7 @@
 // Puts shared post-processing settings in force: the renderer applies the
 // colorize colour of the first active volume to the world (not to screen
 // controls): the frame turns toward its grey image tinted by the colour, as
-// far as the colour's alpha says (0: unchanged, 255: fully tinted grey).
+// far as the colour's alpha says (0: unchanged, 255: fully tinted grey). Main thread.
 #pragma once
 
 #include "platform/component.h"

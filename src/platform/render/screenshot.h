@@ -1,5 +1,6 @@
 // Screenshots of a run (`--screenshot SECONDS FILE`, repeatable): each is taken
 // after the first frame whose real time is at or after SECONDS, as a PNG file.
+// Main thread (the GL context's).
 #pragma once
 
 #include <filesystem>

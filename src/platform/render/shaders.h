@@ -1,6 +1,7 @@
 // The renderer's GLSL ES 3.00 shaders. World shaders end in Colorize(), the
 // post-processing tint; since it is linear in the colour, applying it per
 // object equals applying it to the finished world image, blending included.
+// Any thread (constant text).
 #pragma once
 
 namespace fw::shaders {

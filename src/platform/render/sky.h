@@ -1,6 +1,6 @@
 // The background behind the world: a vertical gradient from `bottom` to `top`
 // of the screen (equal colours for a plain one). The first active Sky is drawn;
-// with none, these defaults (the palette's sky) are.
+// with none, these defaults (the palette's sky) are. Main thread.
 #pragma once
 
 #include "platform/component.h"

@@ -1,6 +1,7 @@
 // Sprites: PNG images under assets/ (by convention sprites/), decoded once per
 // engine and shared by every field that names them. A scene that names a
 // missing or broken image fails to load with an error naming the file.
+// Main thread (the GL context's).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A flat image in the world: a sprite (or a plain shape when none) tinted by a
 // colour, in the object's local XY plane, seen from both sides. Its image runs
 // along the object's right (local -X) and up (+Y), so a camera turned the same
-// way as the object sees it unmirrored.
+// way as the object sees it unmirrored. Main thread.
 #pragma once
 
 #include "platform/component.h"

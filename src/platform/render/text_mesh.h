@@ -1,5 +1,5 @@
 // A 3D text label: a string drawn in the world in the object's local XY plane,
-// reading along the object's right (local -X), seen from both sides.
+// reading along the object's right (local -X), seen from both sides. Main thread.
 #pragma once
 
 #include <string>

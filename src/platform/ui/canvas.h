@@ -1,7 +1,7 @@
 // A canvas: the root of a tree of screen controls, scaled to the screen. Its
 // rectangle is the whole screen; one canvas unit is `scaleFactor()` pixels,
 // chosen so the reference resolution always fits on the screen, which keeps
-// every control laid out inside it on screen at any window size.
+// every control laid out inside it on screen at any window size. Main thread.
 #pragma once
 
 #include "platform/component.h"

@@ -1,5 +1,5 @@
 // A screen image: a sprite (or a plain shape when none) tinted by a colour,
-// optionally cut to a fill amount, filling its control's rectangle.
+// optionally cut to a fill amount, filling its control's rectangle. Main thread.
 #pragma once
 
 #include "platform/component.h"

@@ -1,6 +1,6 @@
 // The screen controls of the current engine in drawing order, and hit-testing:
 // canvases by sortingOrder then creation order; inside a canvas, depth first,
-// a parent before its children, children in order. Later is on top.
+// a parent before its children, children in order. Later is on top. Main thread.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,6 @@
 // A screen control's rectangle: anchors in the parent's rectangle (0..1), a
 // pivot, an offset and a size in canvas units. The pixel rectangle follows from
-// the parent's, so controls move and stretch with the screen.
+// the parent's, so controls move and stretch with the screen. Main thread.
 #pragma once
 
 #include "platform/component.h"

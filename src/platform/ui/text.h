@@ -1,6 +1,6 @@
 // A screen text label: the string it shows in its control's rectangle, with
 // size, colour, font and alignment. Game code writes `text`; the renderer lays
-// it out (wrapping at the rectangle's width) and draws it.
+// it out (wrapping at the rectangle's width) and draws it. Main thread.
 #pragma once
 
 #include <string>

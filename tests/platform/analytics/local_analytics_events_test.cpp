@@ -158,7 +158,7 @@ TEST_F(LocalAnalyticsEventsTest, APrestartedDatabaseServesTheNextLaunch) {
 TEST_F(LocalAnalyticsEventsTest, WithoutADataFolderEventsAreTracedOnly) {
   EngineConfig config = Config();
   config.dataDir.clear();
-  engine_ = std::make_unique<Engine>(config);
+  NewEngine(config);
   AnalyticsSdk& sdk = AnalyticsSdk::Current();
   sdk.Initialize();
   sdk.AddDesignEvent("x", 1.0f);

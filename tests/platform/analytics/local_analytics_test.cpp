@@ -10,7 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/trace.h"
-#include "test_support/temp_dir.h"
+#include "test_support/engine_lab.h"
 #include "test_support/trace_reader.h"
 
 namespace {
@@ -20,9 +20,10 @@ using ::testing::HasSubstr;
 int gUpdates = 0;
 void CountUpdate() { ++gUpdates; }
 
-class LocalAnalyticsTest : public ::testing::Test {
+class LocalAnalyticsTest : public fw::testing::EngineLab {
  protected:
   void SetUp() override {
+    EngineLab::SetUp();
     gUpdates = 0;
     std::filesystem::create_directories(dir_.path() / "data");
   }
@@ -31,13 +32,10 @@ class LocalAnalyticsTest : public ::testing::Test {
   }
   fw::AnalyticsSdk& Start(std::filesystem::path remoteConfig = {},
                           std::vector<std::string> knownKeys = {}) {
-    fw::EngineConfig config;
+    fw::EngineConfig config = Config();
     config.remoteConfigKeys = std::move(knownKeys);
-    config.assets = dir_.path() / "assets";
-    config.dataDir = dir_.path() / "data";
-    config.tracePath = dir_.path() / "trace.jsonl";
     config.remoteConfig = std::move(remoteConfig);
-    engine_ = std::make_unique<fw::Engine>(config);
+    NewEngine(config);
     fw::AnalyticsSdk& sdk = fw::AnalyticsSdk::Current();
     sdk.remoteConfigsUpdated.Add(&CountUpdate);
     sdk.Initialize();
@@ -46,13 +44,9 @@ class LocalAnalyticsTest : public ::testing::Test {
   std::string Traced() {
     engine_->trace().Flush();
     std::string all;
-    for (const auto& j : fw::testing::ReadTrace(dir_.path() / "trace.jsonl"))
-      all += j.dump() + "\n";
+    for (const auto& j : fw::testing::ReadTrace(TracePath())) all += j.dump() + "\n";
     return all;
   }
-
-  fw::testing::TempDir dir_;
-  std::unique_ptr<fw::Engine> engine_;
 };
 
 TEST_F(LocalAnalyticsTest, ValuesArriveWithTheNoticeInTheNextFrame) {
