@@ -15,7 +15,7 @@ class ActionButtonLook : public fw::Component {
   // Scene field: buttonImage.
   static void Describe(fw::TypeBuilder<ActionButtonLook>& t);
 
-  static constexpr float kDimmed = 0.55f;  // brightness of the dimmed colour
+  static constexpr float kDimmed = 0.55f;         // brightness of the dimmed colour
   static constexpr float kPulseSeconds = 0.35f;   // real time
   static constexpr float kRefusedSeconds = 0.3f;  // real time
   static constexpr fw::Color kGrey{0.62f, 0.64f, 0.67f, 1};
