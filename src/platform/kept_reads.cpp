@@ -17,7 +17,9 @@ struct Kept {
 
 std::mutex gMutex;
 std::map<std::string, Kept>& KeptReads() {
-  static std::map<std::string, Kept> kept;
+  // Never destroyed: engines may outlive static destruction's order, and a kept
+  // clip must not be freed after the mixer has gone.
+  static auto& kept = *new std::map<std::string, Kept>;
   return kept;
 }
 

@@ -1,5 +1,5 @@
-// Scenes and templates read before in this process, for the next engine that
-// opens them (the tests and the level lab open the same scenes many times): a
+// Scenes, templates and decoded clips read before in this process, for the next
+// engine that opens them (the tests and the level lab open the same files many times): a
 // reading is reused only while every file it came from holds the same bytes, so
 // an edited file is always read anew. Any thread.
 #pragma once
