@@ -222,7 +222,8 @@ TEST_F(AudioTest, ClipFieldsLoadFromScenesAndBrokenClipsStaySilent) {
 
 // A decoding is shared by the engines of one process only while its file is unchanged.
 TEST_F(AudioTest, AClipRewrittenBetweenEnginesIsDecodedAnew) {
-  for (double seconds : {0.5, 1.25, 0.5}) {
+  // Under a second each, so every length comes from a decoding, not a header.
+  for (double seconds : {0.5, 0.75, 0.5}) {
     fw::testing::WriteToneWav(assets_ / "audio/tone.wav", seconds);
     fw::Engine e(Config());
     EXPECT_FLOAT_EQ(Clip(e, "audio/tone.wav")->length(), static_cast<float>(seconds));
