@@ -22,6 +22,10 @@ TEST(WavInfoTest, OnlyWholePlainPcmAtTheRateGivesFrames) {
     std::ifstream in(path("tone.wav"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::ofstream(path("cut.wav"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    // A chunk before the data that claims 4 GiB: its size must not wrap to nothing.
+    std::string huge = bytes;
+    huge.insert(huge.find("data"), std::string("junk\xff\xff\xff\xff", 8));
+    std::ofstream(path("huge.wav"), std::ios::binary) << huge;
   }
   struct Case {
     const char* file;
@@ -30,7 +34,8 @@ TEST(WavInfoTest, OnlyWholePlainPcmAtTheRateGivesFrames) {
       {"tone.wav", 66150},
       {"slow.wav", std::nullopt},  // resampled on load: its length is the decoder's to say
       {"text.wav", std::nullopt},
-      {"cut.wav", std::nullopt},  // data cut short
+      {"cut.wav", std::nullopt},   // data cut short
+      {"huge.wav", std::nullopt},  // a chunk longer than the file
       {"missing.wav", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(fw::PcmWavFrames(path(c.file), 44100), c.frames) << c.file;

@@ -28,7 +28,7 @@ std::optional<uint64_t> PcmWavFrames(const std::filesystem::path& file, uint32_t
   uint16_t blockAlign = 0;
   unsigned char head[8];
   while (in.read(reinterpret_cast<char*>(head), sizeof head)) {
-    uint32_t size = Le32(head + 4);
+    uint64_t size = Le32(head + 4);  // 64 bits: the even padding of 4 GiB must not wrap
     at += sizeof head;
     if (std::memcmp(head, "data", 4) == 0) {
       if (!plainPcm || at + size > fileSize) return std::nullopt;
@@ -42,9 +42,10 @@ std::optional<uint64_t> PcmWavFrames(const std::filesystem::path& file, uint32_t
       blockAlign = Le16(fmt + 12);
       plainPcm = format == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
                  Le32(fmt + 4) == rate && blockAlign == channels * bits / 8;
-      in.seekg(size - sizeof fmt + (size & 1), std::ios::cur);
+      in.seekg(static_cast<std::streamoff>(size - sizeof fmt + (size & 1)), std::ios::cur);
     } else {
-      in.seekg(size + (size & 1), std::ios::cur);  // chunks are padded to even sizes
+      // chunks are padded to even sizes
+      in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
     }
     at += size + (size & 1);
   }
