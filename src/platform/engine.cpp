@@ -208,7 +208,7 @@ void Engine::DestroyNonSurvivors() {
 void Engine::FreeGraveyard() {
   if (graveyard_.empty()) return;
   std::erase_if(components_, [](Component* c) { return c->gameObject().destroyed_; });
-  std::erase_if(pendingStarts_, [](Component* c) { return c->gameObject().destroyed_; });
+  std::erase_if(pendingStarts_, [](Component* c) { return !c || c->gameObject().destroyed_; });
   graveyard_.clear();
 }
 
@@ -246,6 +246,7 @@ void Engine::RunPendingStarts() {
   // Index loop: a Start may create objects whose Starts join this pass.
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {
     Component* c = pendingStarts_[i];
+    if (!c) continue;  // queued again further on (Restart)
     GameObject& o = c->gameObject();
     if (o.destroyed_ || !Resolve(o.id())) continue;
     if (!o.activeInHierarchy_ || !c->enabled_) {

@@ -255,6 +255,7 @@ class Engine {
   // Runs `fn`, turning an exception into an error report for `c`.
   void Guard(Component* c, const char* callback, const std::function<void()>& fn);
   void OnComponentAdded(Component& c);
+  void Restart(GameObject& o);
   void OnActiveChanged(GameObject& o);
   void OnReparented(GameObject& o, bool wasRoot);
 

@@ -73,6 +73,9 @@ class EngineParts {
   // ---- Objects and transforms ----
   static void OnComponentAdded(Component& c) { c.gameObject().engine().OnComponentAdded(c); }
   static void OnActiveChanged(GameObject& o) { o.engine().OnActiveChanged(o); }
+  // Every awoken component of the subtree starts again, queued behind those
+  // waiting now, as a fresh copy's would be (reused effect objects).
+  static void Restart(GameObject& o) { o.engine().Restart(o); }
   static void OnReparented(GameObject& o, bool wasRoot) { o.engine().OnReparented(o, wasRoot); }
 };
 

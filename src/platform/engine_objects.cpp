@@ -141,6 +141,20 @@ void Engine::OnComponentAdded(Component& c) {
   if (o.activeInHierarchy_ && !o.destroyed_) AwakenComponent(c);
 }
 
+void Engine::Restart(GameObject& o) {
+  for (auto& owned : o.components_) {
+    Component* c = owned.get();
+    if (!c->awoken_) continue;  // it starts after its first Awake anyway
+    c->started_ = false;
+    c->startQueued_ = true;
+    // A queued entry may be mid-pass: blanked, not erased, so no index shifts.
+    std::replace(pendingStarts_.begin(), pendingStarts_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(startsWaiting_.begin(), startsWaiting_.end(), c, static_cast<Component*>(nullptr));
+    pendingStarts_.push_back(c);
+  }
+  for (Transform* child : o.transform().children()) Restart(child->gameObject());
+}
+
 void Engine::OnActiveChanged(GameObject& o) {
   if (!o.live_) return;
   // Walk the subtree, comparing the old flag with the new one.

@@ -8,6 +8,7 @@
 #include "level/wasted_effect.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/render/effect_pool.h"
 #include "platform/text_format.h"
 #include "platform/time.h"
 #include "player/button_jump.h"
@@ -95,6 +96,7 @@ void PlayerBF::Start() {
   One();
   Invoke(&PlayerBF::NowYouCanJump, 1);
   StartCoroutine(CheckStill());
+  if (svoosh) fw::EffectPool::Current().Reserve(svoosh, 1);
   ButtonJump::OnPointerDown->Add(this, &PlayerBF::QueueMouseDown);
   ButtonJump::OnPointerUp->Add(this, &PlayerBF::QueueMouseUp);
 }
@@ -168,7 +170,7 @@ void PlayerBF::Squat() {
 void PlayerBF::Jump() {
   SetUpperLegs(-10);
   SetShoulders(180);
-  fw::Instantiate(svoosh, transform().position(), fw::Quat::identity());
+  fw::EffectPool::Current().Play(svoosh, transform().position(), fw::Quat::identity());
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::TakeOff);
   SetFootMasses(10);
   PreFlipSpecifics();
