@@ -30,6 +30,8 @@ class ChildSnapshot {
     else
       many_ = children;
   }
+  ChildSnapshot(const ChildSnapshot&) = delete;  // its end points into itself
+  ChildSnapshot& operator=(const ChildSnapshot&) = delete;
   Transform* const* begin() const { return many_.empty() ? few_.data() : many_.data(); }
   Transform* const* end() const { return many_.empty() ? end_ : many_.data() + many_.size(); }
 

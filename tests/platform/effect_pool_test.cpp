@@ -122,4 +122,26 @@ TEST_F(EffectPoolTest, AReusedCopyLooksAndEndsAsAFreshCopyDoes) {
   EXPECT_FALSE(fresh[70].shown);
 }
 
+// Copies reserved in one order and played in the other start in the order
+// played, as fresh copies would: each burst draws its own numbers from the stream.
+TEST_F(EffectPoolTest, CopiesBurstInTheOrderTheyArePlayed) {
+  auto run = [&](bool pooled) {
+    EffectPool& pool = Launch();
+    fw::Prefab puff = Load("prefabs/puff.json"), dust = Load("prefabs/dust.json");
+    if (pooled) {
+      pool.Reserve(puff, 1);
+      pool.Reserve(dust, 1);
+    }
+    for (const fw::Prefab* p : {&dust, &puff})
+      pooled ? pool.Play(*p, {}, Quat::identity()) : engine_->Instantiate(*p, {}, Quat::identity());
+    RunFrames(1);
+    std::vector<float> out;
+    for (const char* name : {"Puff", "Dust/A", "Dust/B"})
+      for (const auto& p : engine_->Find(name)->GetComponent<ParticleEmitter>()->particles())
+        out.insert(out.end(), {p.velocity.x, p.velocity.y, p.velocity.z, p.life});
+    return out;
+  };
+  EXPECT_EQ(run(true), run(false));
+}
+
 }  // namespace
