@@ -1,6 +1,7 @@
 // Routine frames: freed ones kept in lists by size and handed out again. A frame
 // is far smaller than the work its routine does; the pool only spares the heap
-// in play. Freed frames are poisoned for the address sanitizer until reused.
+// in play. Freed frames are poisoned for the address sanitizer until reused,
+// all but their link to the next.
 #include <sanitizer/asan_interface.h>
 
 #include <array>
@@ -35,7 +36,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   {
     std::lock_guard<std::mutex> hold(gLock);
     if (FreeFrame* f = gFree[cls]) {
-      ASAN_UNPOISON_MEMORY_REGION(f, BlockSize(cls));
+      ASAN_UNPOISON_MEMORY_REGION(f + 1, BlockSize(cls) - sizeof(FreeFrame));
       gFree[cls] = f->next;
       return f;
     }
@@ -53,7 +54,8 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
   auto* f = static_cast<FreeFrame*>(frame);
   f->next = gFree[cls];
   gFree[cls] = f;
-  ASAN_POISON_MEMORY_REGION(f, BlockSize(cls));
+  // The link stays readable: the leak checker follows it to the frames kept.
+  ASAN_POISON_MEMORY_REGION(f + 1, BlockSize(cls) - sizeof(FreeFrame));
 }
 
 }  // namespace fw
