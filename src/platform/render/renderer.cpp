@@ -207,6 +207,7 @@ void Renderer::Impl::WarmUpScreen() {
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDisable(GL_SCISSOR_TEST);
+  glFlush();  // the GL's threads carry these out while the boot scene loads
 }
 
 // Every sprite and capsule of the scene's objects, shown or not, and a first
