@@ -569,6 +569,10 @@ void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
     fmt::print("  {}: hold {:.2f} tuck {:.2f} length {:.2f}", what, a.t[0], a.t[1], a.t[2]);
     if (!std::isnan(r.landing)) fmt::print(", landed {:.2f} m behind", r.landing);
     if (r.stars) fmt::print(", {} stars", r.stars);
+    const LandingFigures& f = r.figures;
+    if (f.clean)
+      fmt::print(", 2 s later {} (tilt {:.0f} deg, hips {:.2f} m)",
+                 f.standing ? "standing" : "down", f.tilt, f.hips);
     fmt::print("\n");
   }
 }

@@ -25,7 +25,8 @@ constexpr float kStillness = 0.02f;  // per-axis movement per second that counts
 // The capped springs cannot calm a landed figure by themselves: the spin left
 // from the flip and their undamped sway topple it. Damping every body's turning
 // from the landing on leaves the flip itself free.
-constexpr float kLandedAngularDrag = 40;
+constexpr float kLandedAngularDrag = 10;
+constexpr float kLandedInertiaScale = 100;
 
 // The spring target moved by whole turns to within half a turn of the joint's
 // angle, so a target on the wrap (the arms' 180) never sends the joint the long way round.
@@ -264,6 +265,11 @@ void PlayerBF::Six() {
   SetShoulders(0);
   sr_T = sl_T = 3;
   ht = -10;
+  // Heavier turning from the landing on lets the capped springs hold the
+  // landed pose against gravity: their cap grows with the inertia it moves.
+  hips_rb->SetInertiaScale(kLandedInertiaScale);
+  for (auto j : {hip, shoulder_R, shoulder_L, upLeg_R, upLeg_L, downLeg_R, downLeg_L})
+    j->GetComponent<fw::Rigidbody>()->SetInertiaScale(kLandedInertiaScale);
 }
 
 void PlayerBF::MoveJoints() {
