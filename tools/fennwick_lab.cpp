@@ -280,10 +280,6 @@ class Run {
       if (o_.landings) gm->StopAllCoroutines();
     }
     if (gm->GameEnd && !gm->GameEndWin) r_.outcome = Outcome::Crash;
-    // The offer comes only to a figure lying still outside the zone after a
-    // clean landing: nothing decides such an attempt any more.
-    if (r_.outcome == Outcome::None && gm->RestartOffer && gm->RestartOffer->activeSelf())
-      r_.outcome = Outcome::Undecided;
     return r_.outcome != Outcome::None && (!o_.landings || probe_.Finished());
   }
 
