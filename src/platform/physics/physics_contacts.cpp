@@ -43,6 +43,11 @@ void BulletWorld::GatherTouches() {
     auto* b1 = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
     const btTransform& t0 = m->getBody0()->getWorldTransform();
     const btTransform& t1 = m->getBody1()->getWorldTransform();
+    // Between two bodies of one collider each, every point names the same
+    // pair: only the manifold's deepest point (the first of equals) is kept,
+    // the one the sort below would keep.
+    bool onePair = b0->colliders.size() == 1 && b1->colliders.size() == 1;
+    size_t first = touches_.size();
     for (int p = 0; p < m->getNumContacts(); ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       // Bullet measured the points before the step moved the bodies; measure again.
@@ -50,6 +55,17 @@ void BulletWorld::GatherTouches() {
       btVector3 onB = t1 * pt.m_localPointB;
       btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
       if (distance > kKeep) continue;
+      if (onePair && touches_.size() > first) {
+        Touch& best = touches_.back();
+        if (distance < best.distance) {
+          best.distance = distance;
+          best.seq = seq;
+          best.point = FromBt((onA + onB) * 0.5f);
+          best.normalTo0 = FromBt(pt.m_normalWorldOnB);
+        }
+        ++seq;
+        continue;
+      }
       PhysicsId c0 = b0->ColliderAt(pt.m_index0);
       PhysicsId c1 = b1->ColliderAt(pt.m_index1);
       if (!c0.valid() || !c1.valid()) continue;

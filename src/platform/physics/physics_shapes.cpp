@@ -31,6 +31,11 @@ constexpr float kTwoPi = 6.28318530718f;
 // tears the joints apart in flight (gaps of 12 cm at a quarter of it, 60 cm at
 // all of it) and costs clean landings.
 constexpr float kSpringCapShare = 0.25f;
+// A nonzero target at most this far from zero needs no unwrapping while the
+// angle is within a quarter turn: they are then less than half a turn apart,
+// the rounding gives zero and the target stays as it is, bit for bit. The
+// angle's three arc functions are most of a spring's cost.
+constexpr float kNoUnwrap = 1.5f;
 
 // Hinge frame at `pivot` whose Z axis is `axis` (unit).
 btTransform HingeFrame(const btVector3& pivot, const btVector3& axis) {
@@ -47,6 +52,14 @@ btScalar TurningInertia(const btRigidBody& body, const btVector3& pivot, const b
   btScalar r2 = (body.getCenterOfMassPosition() - pivot).length2();
   btScalar inv = (body.getInvInertiaTensorWorld() * axis).length();
   return r2 / body.getInvMass() + (inv > 0 ? 1 / inv : SIMD_INFINITY);
+}
+
+// Whether the hinge angle (the Z of the frames' relative XYZ Euler angles,
+// atan2 of minus element [1][0] over element [0][0]) is surely within a
+// quarter turn: element [0][0] is clearly positive. The frames are rotations,
+// so the transpose stands in for the inverse; the margin covers the difference.
+bool WithinQuarterTurn(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return a.getColumn(0).dot(b.getColumn(0)) > 0.01f;
 }
 
 }  // namespace
@@ -267,8 +280,6 @@ void BulletWorld::ApplySpring(JointRecord& j, float dt) {
   const btRigidBody& bodyB = c.getRigidBodyB();
   btTransform fa = bodyA.getCenterOfMassTransform() * c.getFrameOffsetA();
   btTransform fb = bodyB.getCenterOfMassTransform() * c.getFrameOffsetB();
-  btVector3 euler;
-  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(fa.getBasis().inverse() * fb.getBasis(), euler);
   btVector3 axis = fb.getBasis().getColumn(2);
   btScalar ta = TurningInertia(bodyA, fa.getOrigin(), axis);
   btScalar tb = TurningInertia(bodyB, fb.getOrigin(), axis);
@@ -276,9 +287,14 @@ void BulletWorld::ApplySpring(JointRecord& j, float dt) {
   btScalar cap = kSpringCapShare * effective / (dt * dt);
   btScalar k = std::clamp<btScalar>(spring.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
-  btScalar current = euler[2];
   btScalar target = -spring.targetPosition * mathf::kDeg2Rad;
-  target += kTwoPi * std::round((current - target) / kTwoPi);
+  if (!WithinQuarterTurn(fa.getBasis(), fb.getBasis()) || !(std::fabs(target) <= kNoUnwrap) ||
+      target == 0) {
+    btVector3 euler;
+    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(fa.getBasis().inverse() * fb.getBasis(),
+                                                     euler);
+    target += kTwoPi * std::round((euler[2] - target) / kTwoPi);
+  }
   c.setStiffness(5, k, false);
   c.setDamping(5, std::max(0.0f, spring.damper), true);
   c.setEquilibriumPoint(5, target);
