@@ -2,8 +2,10 @@
 // thread, in the frame order documented in engine.h), routines and delayed calls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/game_object.h"
 #include "platform/routine.h"
@@ -19,15 +21,30 @@ struct PointerEvent;
 // Every concrete component type declares its registered name:
 //   FW_COMPONENT(PlayerBF)
 // and a static `void Describe(TypeBuilder<PlayerBF>&)` listing its fields (fields.h).
-#define FW_COMPONENT(Type)                             \
- public:                                               \
-  static constexpr std::string_view kTypeName = #Type; \
-  std::string_view TypeName() const override { return kTypeName; }
+#define FW_COMPONENT(Type)                                                                      \
+ public:                                                                                        \
+  static constexpr std::string_view kTypeName = #Type;                                          \
+  std::string_view TypeName() const override { return kTypeName; }                              \
+  uint8_t NoticesTaken() const override {                                                       \
+    return ::fw::NoticeBits<decltype(&Type::OnCollisionEnter), decltype(&Type::OnTriggerEnter), \
+                            decltype(&Type::OnTriggerStay)>();                                  \
+  }
+
+// The physics notices a component can take, a bit each.
+enum NoticeBit : uint8_t {
+  kCollisionEnterNotice = 1,
+  kTriggerEnterNotice = 2,
+  kTriggerStayNotice = 4,
+  kAllNotices = 7
+};
 
 class Component {
  public:
   virtual ~Component() = default;
   virtual std::string_view TypeName() const = 0;
+  // The notices its type overrides (FW_COMPONENT finds them); all of them
+  // for a type that does not say.
+  virtual uint8_t NoticesTaken() const { return kAllNotices; }
 
   // Lifecycle. Awake runs once when the object is first live and active;
   // OnEnable after it and on every re-activation; Start before the component's
@@ -91,5 +108,17 @@ class Component {
   bool startQueued_ = false;
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
 };
+
+// The notices whose callbacks a type's member pointers (`&Type::OnTriggerStay`
+// and so on) show it overrides: a callback it does not override is still
+// Component's own.
+template <class CollisionEnter, class TriggerEnter, class TriggerStay>
+constexpr uint8_t NoticeBits() {
+  return (std::is_same_v<CollisionEnter, void (Component::*)(const Collision&)>
+              ? 0
+              : kCollisionEnterNotice) |
+         (std::is_same_v<TriggerEnter, void (Component::*)(Collider&)> ? 0 : kTriggerEnterNotice) |
+         (std::is_same_v<TriggerStay, void (Component::*)(Collider&)> ? 0 : kTriggerStayNotice);
+}
 
 }  // namespace fw

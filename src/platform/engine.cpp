@@ -253,6 +253,7 @@ void Engine::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
+    o.noticesTaken_ |= c->NoticesTaken();
     Guard(c, "Start", [c] { c->Start(); });
   }
   pendingStarts_.swap(startsWaiting_);

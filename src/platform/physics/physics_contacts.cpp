@@ -83,8 +83,9 @@ void BulletWorld::GatherTouches() {
                  touches_.end());
 }
 
-void BulletWorld::AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0) {
+void BulletWorld::AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0, uint8_t kind) {
   const ColliderRecord& self = colliderRecords_[toC0 ? t.c0 : t.c1];
+  if (!(self.owner->gameObject().noticesTaken() & kind)) return;  // no component would take it
   const ColliderRecord& other = colliderRecords_[toC0 ? t.c1 : t.c0];
   PhysicsBody* selfBody = toC0 ? t.b0 : t.b1;
   PhysicsBody* otherBody = toC0 ? t.b1 : t.b0;
@@ -108,12 +109,12 @@ void BulletWorld::CollectNotices() {
     bool began = !was;
     if (trigger) {
       for (bool toC0 : {true, false}) {
-        if (began) AddNotice(enters_, t, toC0);
-        AddNotice(stays_, t, toC0);
+        if (began) AddNotice(enters_, t, toC0, kTriggerEnterNotice);
+        AddNotice(stays_, t, toC0, kTriggerStayNotice);
       }
     } else if (began) {
-      AddNotice(begins_, t, true);
-      AddNotice(begins_, t, false);
+      AddNotice(begins_, t, true, kCollisionEnterNotice);
+      AddNotice(begins_, t, false, kCollisionEnterNotice);
     }
   }
   contacts_.swap(previousContacts_);
