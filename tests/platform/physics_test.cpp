@@ -72,6 +72,26 @@ class Reactor : public fw::Component {
   std::function<void()> action;
 };
 
+// Takes trigger stays only, and runs `action` at each.
+class StayHook : public fw::Component {
+  FW_COMPONENT(StayHook)
+ public:
+  static void Describe(fw::TypeBuilder<StayHook>&) {}
+  void OnTriggerStay(fw::Collider&) override {
+    ++stays;
+    if (action) action();
+  }
+  int stays = 0;
+  std::function<void()> action;
+};
+
+// Takes its notices through the class it derives from.
+class DerivedRecorder : public NoticeRecorder {
+  FW_COMPONENT(DerivedRecorder)
+ public:
+  static void Describe(fw::TypeBuilder<DerivedRecorder>&) {}
+};
+
 // Field reads in these tests never fail or refer to anything.
 class NoContext : public fw::LoadContext {
  public:
@@ -90,6 +110,8 @@ class PhysicsTest : public fw::testing::EngineLab {
     EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<NoticeRecorder>();
     fw::ComponentRegistry::Global().Add<Reactor>();
+    fw::ComponentRegistry::Global().Add<StayHook>();
+    fw::ComponentRegistry::Global().Add<DerivedRecorder>();
     Journal().clear();
     steps_ = 0;
     NewEngine();
@@ -310,6 +332,31 @@ TEST_F(PhysicsTest, TriggerEntersOnceAndStaysEveryStepOnBothSides) {
   EXPECT_EQ(inZone->stays, stays + 10);
   EXPECT_EQ(onBall->stays, inZone->stays);
   EXPECT_EQ(inZone->enters, 1);
+}
+
+TEST_F(PhysicsTest, NoticesReachComponentsThatStartLateOrAreEnabledWhileTheStepsAreDelivered) {
+  Ground();
+  fw::GameObject& ball = Ball("Ball", {0, 0.25f, 0}, 0.25f, 1);  // created first: told first
+  fw::GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, 0);
+  zone.GetComponent<fw::Collider>()->SetIsTrigger(true);
+  Steps(10);  // resting in the zone with nobody listening
+
+  // Start listening while the pair already touches: stays from the next step.
+  auto* hook = ball.AddComponent<StayHook>();
+  auto* inZone = zone.AddComponent<DerivedRecorder>();
+  Steps(1);
+  EXPECT_EQ(hook->stays, 1);
+  EXPECT_EQ(inZone->stays, 1);
+  EXPECT_EQ(inZone->enters, 0);  // the touch began before it listened
+
+  // Disabled, then enabled by the ball's callback earlier in the same delivery.
+  inZone->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(inZone->stays, 1);
+  hook->action = [&] { inZone->SetEnabled(true); };
+  Steps(1);
+  EXPECT_EQ(inZone->stays, 2);
+  EXPECT_EQ(hook->stays, 3);
 }
 
 TEST_F(PhysicsTest, OverlappingBoundsAloneAreNoTouch) {
