@@ -253,7 +253,7 @@ void Engine::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
-    o.noticesTaken_ |= c->NoticesTaken();
+    o.noticesTaken_ |= c->callbacks_;
     Guard(c, "Start", [c] { c->Start(); });
   }
   pendingStarts_.swap(startsWaiting_);
@@ -261,7 +261,7 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunFixedSteps() {
   while (clock_.NextStep()) {
-    Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    Broadcast("FixedUpdate", kFixedUpdateCall, [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     physics_->DispatchNotices();
     CheckWatches();
@@ -270,7 +270,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  Broadcast("Update", [](Component& c) { c.Update(); });
+  Broadcast("Update", kUpdateCall, [](Component& c) { c.Update(); });
 }
 
 void Engine::RunInvokesAndRoutines() {
@@ -381,7 +381,7 @@ void Engine::ScheduleInvoke(Component& owner, std::function<void()> call, float 
 }
 
 void Engine::RunLateUpdatesAndQueue() {
-  Broadcast("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  Broadcast("LateUpdate", kLateUpdateCall, [](Component& c) { c.LateUpdate(); });
   Log::DrainThreadLines();
   // Index loop: a service's tick may make another service.
   for (size_t i = 0; i < services_.size(); ++i) {

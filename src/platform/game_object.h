@@ -83,7 +83,7 @@ class GameObject {
   void SetTransformListener(TransformListener* l) { listener_ = l; }
   TransformListener* transformListener() const { return listener_; }
   uint64_t creationOrder() const { return creationOrder_; }
-  // The notices (NoticeBit) its components started so far take. Only a
+  // The notices (CallbackBit) its components started so far take. Only a
   // started component receives notices, and none starts while a step's are
   // delivered, so the physics layer builds none outside this set. Never
   // cleared: a removed component leaves a superset.
