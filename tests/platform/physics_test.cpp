@@ -592,6 +592,34 @@ TEST_F(PhysicsTest, MovingAParentMovesTheBodiesAndCollidersUnderItKeepingVelocit
   EXPECT_NEAR(hit.distance, 4, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ChildBodiesOfMovingParentBodiesAreWrittenUnderTheParentsNewPoses) {
+  NoGravity();
+  fw::GameObject& p1 = Box("P1", {0, 2, 0}, {0.2f, 0.2f, 0.2f}, 1);
+  fw::GameObject& p2 = Box("P2", {0, -2, 0}, {0.2f, 0.2f, 0.2f}, 1);
+  Rb(p1).SetVelocity({3, 0, 0});
+  Rb(p1).SetAngularVelocity({0, 0, 2});
+  Rb(p2).SetVelocity({0, 0, -2});
+  // Children of the two parents interleaved in the write order.
+  std::vector<fw::GameObject*> children;
+  for (const char* name : {"A1", "B2", "C1", "D2"}) {
+    fw::Transform* parent = name[1] == '1' ? &p1.transform() : &p2.transform();
+    float x = name[0] == 'A' || name[0] == 'B' ? 1.0f : -1.0f;
+    children.push_back(&Box(name, {x, 0, 0}, {0.2f, 0.2f, 0.2f}, 1, parent));
+    Rb(*children.back()).SetVelocity({0, 1, 0});
+  }
+  for (int i = 0; i < 5; ++i) {
+    Steps(1);
+    for (fw::GameObject* c : children) {
+      SCOPED_TRACE(c->name());
+      Vec3 written = c->transform().position();
+      Vec3 simulated = Rb(*c).position();
+      EXPECT_NEAR(written.x, simulated.x, 1e-5f);
+      EXPECT_NEAR(written.y, simulated.y, 1e-5f);
+      EXPECT_NEAR(written.z, simulated.z, 1e-5f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {
   auto run = [&] {
     SetUp();
