@@ -39,6 +39,7 @@ void BulletWorld::GatherTouches() {
   uint32_t seq = 0;
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;  // most pairs whose bounds meet
     auto* b0 = static_cast<PhysicsBody*>(m->getBody0()->getUserPointer());
     auto* b1 = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
     const btTransform& t0 = m->getBody0()->getWorldTransform();
@@ -107,6 +108,11 @@ void BulletWorld::CollectNotices() {
     if (t.distance > (was ? kKeep : kTouch)) continue;
     now.push_back(t.key);
     bool began = !was;
+    // Both sides' notices are skipped at once when neither side takes any.
+    uint8_t taken = colliderRecords_[t.c0].owner->gameObject().noticesTaken() |
+                    colliderRecords_[t.c1].owner->gameObject().noticesTaken();
+    if (!(taken & (trigger ? kTriggerEnterNotice | kTriggerStayNotice : kCollisionEnterNotice)))
+      continue;
     if (trigger) {
       for (bool toC0 : {true, false}) {
         if (began) AddNotice(enters_, t, toC0, kTriggerEnterNotice);
