@@ -203,6 +203,18 @@ TEST_F(PhysicsTest, SpringHingePullsTowardItsTargetAndHoldsIt) {
   }
 }
 
+TEST_F(PhysicsTest, SpringHingeTurnsTheShortWayRoundToATargetAcrossTheWrap) {
+  NoGravity();
+  fw::HingeJoint& j = Arm("Arm", {50, 2, -80});
+  Steps(150);
+  ASSERT_NEAR(j.angle(), -80, 1.5f);
+  j.SetSpring({50, 2, 170});  // 110 degrees away through -180, 250 through 0
+  Steps(10);
+  EXPECT_LT(j.angle(), -85);
+  Steps(150);
+  EXPECT_NEAR(Wrap180(j.angle() - 170), 0, 1.5f);
+}
+
 TEST_F(PhysicsTest, SpringHingeHoldsAgainstGravityAtAnyStiffnessAndGoesLimpAtZero) {
   // Far above the stability cap: capped, yet still read back as written.
   fw::HingeJoint& stiff = Arm("Stiff", {1e6f, 0, 0});
