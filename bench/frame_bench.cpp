@@ -4,10 +4,11 @@
 // drawn and finished by the GL); and start-up, from the program's start to the
 // first drawn frame of the boot scene.
 // The output ends with "frame sim+ui ms: X" and "frame draw ms: Y" (the slower
-// of the two scenes) and "first frame ms: Z".
+// of the two scenes), the start-up's phases, and "first frame ms: Z".
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,14 @@ const std::filesystem::path kAssets = FW_SOURCE_ASSETS;
 
 double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The calling thread's processor time: on a loaded machine, what a phase costs
+// apart from waiting for a core or another thread.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // One engine with a scene, on the headless clock, drawn by `renderer`.
@@ -98,6 +107,28 @@ struct Figures {
   }
 };
 
+// The start-up's phases on the main thread: window, renderer, boot scene, first draw.
+struct StartupPhases {
+  static constexpr int kCount = 4;
+  double ms[kCount] = {}, cpuMs[kCount] = {};
+  Clock::time_point start;
+  double cpuStart = 0;
+  int next = 0;
+  void Begin() {
+    start = Clock::now();
+    cpuStart = ThreadCpuMs();
+  }
+  void End() {
+    auto now = Clock::now();
+    double cpu = ThreadCpuMs();
+    ms[next] = Ms(start, now);
+    cpuMs[next++] = cpu - cpuStart;
+    start = now;
+    cpuStart = cpu;
+  }
+};
+StartupPhases gStartup;
+
 std::unique_ptr<fw::GlWindow> gWindow;
 std::unique_ptr<fw::Renderer> gRenderer;
 Figures gMenu, gGame;
@@ -145,10 +176,15 @@ double FirstFrameMs() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   fw::RegisterPlatformComponents(fw::ComponentRegistry::Global());
   RegisterGameComponents(fw::ComponentRegistry::Global());
+  gStartup.Begin();
   gWindow = fw::GlWindow::Offscreen(kWidth, kHeight);
+  gStartup.End();
   gRenderer = std::make_unique<fw::Renderer>(kAssets);
+  gStartup.End();
   Run boot("Boot", bootData.path());
+  gStartup.End();
   boot.Frame(*gRenderer);
+  gStartup.End();
   return Ms(kProgramStart, Clock::now());
 }
 
@@ -165,6 +201,11 @@ int main(int argc, char** argv) {
               gGame.ui, gGame.draw);
   std::printf("frame sim+ui ms: %.3f\n", std::max(gMenu.sim + gMenu.ui, gGame.sim + gGame.ui));
   std::printf("frame draw ms: %.3f\n", std::max(gMenu.draw, gGame.draw));
+  const StartupPhases& p = gStartup;
+  std::printf(
+      "start-up ms (main thread's processor ms): window %.1f (%.1f), renderer %.1f (%.1f), boot "
+      "scene %.1f (%.1f), first draw %.1f (%.1f)\n",
+      p.ms[0], p.cpuMs[0], p.ms[1], p.cpuMs[1], p.ms[2], p.cpuMs[2], p.ms[3], p.cpuMs[3]);
   std::printf("first frame ms: %.1f\n", firstFrame);
   gRenderer.reset();
   gWindow.reset();

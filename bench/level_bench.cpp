@@ -70,6 +70,9 @@ std::unique_ptr<fw::Engine> OpenGame() {
   auto engine = std::make_unique<fw::Engine>(c);
   fw::Log::SetEnabled(false);
   engine->prefs().SetInt("SelectedLevel", 0);
+  // A player who has played before: the first coin of all stores a new key
+  // (one allocation an install).
+  engine->prefs().SetInt("Fennwick_COINS", 0);
   engine->LoadSceneNow("Game");
   return engine;
 }
@@ -294,8 +297,8 @@ int main() {
   std::printf("plain Bullet step of the same bodies: %.1f us\n", plainStep * 1e6);
   std::printf("scene frame with a step: %.1f us, without: %.1f us\n", Median(stepFrames) * 1e6,
               Median(plainFrames) * 1e6);
-  // What allocates in play comes in bursts: the take-off and thud effects, log
-  // lines, and Bullet's caches the first time two bodies touch.
+  // What allocates in play comes in bursts: a routine frame of a size not used
+  // before, a pool outgrown, Bullet's caches the first time two bodies touch.
   std::printf("steps in play whose frame allocated: %ld of %ld\n", last.allocatingSteps,
               last.steps);
   std::printf("allocations per frame in play without a step: %.2f\n",

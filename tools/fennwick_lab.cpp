@@ -273,8 +273,17 @@ class Run {
     }
     if (player_->nailedIt && std::isnan(r_.landing)) r_.landing = BehindSpawn(*player_, *gm);
     r_.stars = gm->Stars;
-    if (gm->GameEndWin) r_.outcome = Outcome::Win;
+    if (gm->GameEndWin && r_.outcome != Outcome::Win) {
+      r_.outcome = Outcome::Win;
+      // The win screen would take the figure away before its landing's 2 s
+      // are over: the outcome is counted, so the level stays to watch them.
+      if (o_.landings) gm->StopAllCoroutines();
+    }
     if (gm->GameEnd && !gm->GameEndWin) r_.outcome = Outcome::Crash;
+    // The offer comes only to a figure lying still outside the zone after a
+    // clean landing: nothing decides such an attempt any more.
+    if (r_.outcome == Outcome::None && gm->RestartOffer && gm->RestartOffer->activeSelf())
+      r_.outcome = Outcome::Undecided;
     return r_.outcome != Outcome::None && (!o_.landings || probe_.Finished());
   }
 
@@ -569,6 +578,10 @@ void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
     fmt::print("  {}: hold {:.2f} tuck {:.2f} length {:.2f}", what, a.t[0], a.t[1], a.t[2]);
     if (!std::isnan(r.landing)) fmt::print(", landed {:.2f} m behind", r.landing);
     if (r.stars) fmt::print(", {} stars", r.stars);
+    const LandingFigures& f = r.figures;
+    if (f.clean)
+      fmt::print(", 2 s later {} (tilt {:.0f} deg, hips {:.2f} m)",
+                 f.standing ? "standing" : "down", f.tilt, f.hips);
     fmt::print("\n");
   }
 }
@@ -642,7 +655,7 @@ int Run(const Options& o) {
       status = 1;
     }
     if (o.landings) PrintLandings(level, results);
-    if (!o.all && !o.quiet) PrintDetails(g, results, o.list);
+    if (!o.quiet && (!o.all || o.list)) PrintDetails(g, results, o.list);
     if (!o.svg.empty()) WriteSvg(o, g, level, results);
     if (!o.fixtures.empty()) {
       if (std::optional<int> best = SteadiestWin(g, results))

@@ -19,7 +19,9 @@ struct LandingFigures {
   bool clean = false;
   bool standing = false;  // 2 s after a clean landing
   float sway = 0;         // degrees, the largest tilt 1 s to 2 s after a clean landing
-  float gapFlight = 0;    // metres
+  float tilt = 0;         // degrees and metres, 2 s after a clean landing
+  float hips = 0;
+  float gapFlight = 0;  // metres
   float gapImpact = 0;
 };
 
@@ -52,7 +54,9 @@ class LandingProbe {
     double since = now - landedAt_;
     if (since + 1e-6 >= kSwayFrom) f_.sway = std::max(f_.sway, Tilt(p));
     if (since + 1e-6 >= kStandAfter) {
-      f_.standing = Tilt(p) <= kStandingTilt && HipsHeight(p) >= kStandingHips;
+      f_.tilt = Tilt(p);
+      f_.hips = HipsHeight(p);
+      f_.standing = f_.tilt <= kStandingTilt && f_.hips >= kStandingHips;
       done_ = true;
     }
   }

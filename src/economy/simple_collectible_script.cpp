@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
+#include "platform/render/effect_pool.h"
 #include "platform/time.h"
 
 namespace {
@@ -22,6 +23,10 @@ void SimpleCollectibleScript::Describe(fw::TypeBuilder<SimpleCollectibleScript>&
       .Field("rotationSpeed", &SimpleCollectibleScript::rotationSpeed)
       .Field("collectSound", &SimpleCollectibleScript::collectSound)
       .Field("collectEffect", &SimpleCollectibleScript::collectEffect);
+}
+
+void SimpleCollectibleScript::Start() {
+  if (collectEffect) fw::EffectPool::Current().Reserve(collectEffect, 1);
 }
 
 void SimpleCollectibleScript::Update() {
@@ -39,7 +44,7 @@ void SimpleCollectibleScript::Collect() {
   fw::Vec3 at = transform().position();
   // Free-standing: neither the sound manager's slot limit nor its mute applies.
   if (collectSound) fw::AudioSource::PlayClipAtPoint(collectSound, at, 1);
-  if (collectEffect) fw::Instantiate(collectEffect, at, fw::Quat::identity());
+  if (collectEffect) fw::EffectPool::Current().Play(collectEffect, at, fw::Quat::identity());
   (*GameManager::instance)->CollectStars();
   if (CollectibleType == CollectibleTypes::Type1) {
     // A replay shows the pickup but pays nothing: the attempt it shows was paid already.

@@ -22,6 +22,7 @@ class SimpleCollectibleScript : public fw::Component {
   fw::AudioClipRef collectSound;
   fw::Prefab collectEffect;
 
+  void Start() override;
   void Update() override;
   // Colliders tagged "Player" collect; any other is ignored.
   void OnTriggerEnter(fw::Collider& other) override;

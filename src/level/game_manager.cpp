@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/prefs.h"
 #include "platform/render/camera_shake.h"
+#include "platform/render/effect_pool.h"
 #include "platform/time.h"
 #include "player/player_bf.h"
 
@@ -116,6 +117,7 @@ void GameManager::Start() {
   vcam2->Follow = &zone;
   vcam2->LookAt = &zone;
   StartCoroutine(SwitchCamera());
+  if (winBurst) fw::EffectPool::Current().Reserve(winBurst, 1);
   GameOverUI->SetActive(false);
   CrashText->SetActive(false);
   if (PlayHUD) PlayHUD->SetActive(false);
@@ -200,7 +202,8 @@ void GameManager::Celebrate() {
   if (WinText) WinText->SetActive(true);
   if (winBurst) {
     fw::Vec3 zone = RequireTagged("LanZone").transform().position();
-    fw::Instantiate(winBurst, zone + fw::Vec3::up() * kBurstHeight, fw::Quat::identity());
+    fw::EffectPool::Current().Play(winBurst, zone + fw::Vec3::up() * kBurstHeight,
+                                   fw::Quat::identity());
   }
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Finish);
 }

@@ -24,6 +24,7 @@ struct ReplayState {
 fw::Shared<ReplayState> gState{};
 
 constexpr const char* kLevelScene = "Game";
+constexpr size_t kRoomForPresses = 64;
 
 // The real time at which a fresh headless run enters the frame that runs physics
 // step `step`: frame n is at n / 60 s, and its steps run while the time gathered
@@ -70,6 +71,9 @@ void LevelReplay::Start() {
   if (Badge) Badge->SetActive(record && s.playing);
   if (!record || s.playing) return;
   s.current = {};
+  // Room for an attempt's presses made now, so that recording one allocates nothing in play.
+  s.current.presses.reserve(kRoomForPresses);
+  s.last.presses.reserve(kRoomForPresses);
   if (fw::Handle<GameManager> level = *GameManager::instance) s.current.level = level->CurrentLevel;
   s.current.character = fw::Prefs::GetInt("CURRENT_CHARACTER", 0);
   ButtonJump::OnPointerDown->Add(this, &LevelReplay::RecordDown);

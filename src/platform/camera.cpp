@@ -17,9 +17,11 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
 }
 
 Camera* Camera::main() {
-  for (GameObject* o : Engine::Current().FindGameObjectsWithTag("MainCamera"))
-    if (auto* cam = o->GetComponent<Camera>(); cam && cam->isActiveAndEnabled()) return cam;
-  return nullptr;
+  GameObject* o = Engine::Current().FindWithTag("MainCamera", [](const GameObject& g) {
+    auto* cam = g.GetComponent<Camera>();
+    return cam && cam->isActiveAndEnabled();
+  });
+  return o ? o->GetComponent<Camera>() : nullptr;
 }
 
 Camera& Camera::RequireMain() {

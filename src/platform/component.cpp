@@ -32,8 +32,8 @@ void Component::StopCoroutine(RoutineId id) { EngineParts::StopRoutine(gameObjec
 
 void Component::StopAllCoroutines() { EngineParts::StopRoutines(*this); }
 
-void Component::ScheduleInvoke(std::function<void()> call, float seconds) {
-  EngineParts::ScheduleInvoke(*this, std::move(call), seconds);
+void Component::ScheduleInvoke(void (Component::*method)(), float seconds) {
+  EngineParts::ScheduleInvoke(*this, method, seconds);
 }
 
 }  // namespace fw

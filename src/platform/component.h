@@ -97,14 +97,14 @@ class Component {
   // Calls `method` after `seconds` of game time, unless the object is gone by then.
   template <class T>
   void Invoke(void (T::*method)(), float seconds) {
-    T* self = static_cast<T*>(this);
-    ScheduleInvoke([self, method] { (self->*method)(); }, seconds);
+    static_assert(std::is_base_of_v<Component, T>);
+    ScheduleInvoke(static_cast<void (Component::*)()>(method), seconds);
   }
 
  private:
   friend class Engine;
   friend class GameObject;
-  void ScheduleInvoke(std::function<void()> call, float seconds);
+  void ScheduleInvoke(void (Component::*method)(), float seconds);
 
   GameObject* object_ = nullptr;
   uint8_t callbacks_ = kAllCallbacks;  // CallbacksTaken(), kept when it is added

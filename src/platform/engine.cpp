@@ -59,10 +59,27 @@ Engine::Engine(EngineConfig config)
     input_ = std::make_unique<Input>(*this);
     physics_ = std::make_unique<PhysicsWorld>(*this);
     audio_ = std::make_unique<AudioSystem>(*this);
+    ReserveForPlay();
   } catch (...) {
     gCurrent = previous_;  // a failed engine must not stay current
     throw;
   }
+}
+
+void Engine::ReserveForPlay() {
+  // Room for what frames of play queue (destructions, delayed calls, routines),
+  // made up front so that play itself allocates nothing.
+  constexpr size_t kRoom = 64, kReadyRoutines = 16;
+  destroyQueue_.reserve(kRoom);
+  releasing_.reserve(kRoom);
+  graveyard_.reserve(kRoom);
+  delayedDestroys_.reserve(kRoom);
+  invokes_.reserve(kRoom);
+  dueInvokes_.reserve(kRoom);
+  routines_.reserve(kRoom);
+  spareRoutines_.reserve(kRoom);
+  for (size_t i = 0; i < kReadyRoutines; ++i)
+    spareRoutines_.push_back(std::make_unique<RoutineRecord>());
 }
 
 Engine::~Engine() {
@@ -208,7 +225,7 @@ void Engine::DestroyNonSurvivors() {
 void Engine::FreeGraveyard() {
   if (graveyard_.empty()) return;
   std::erase_if(components_, [](Component* c) { return c->gameObject().destroyed_; });
-  std::erase_if(pendingStarts_, [](Component* c) { return c->gameObject().destroyed_; });
+  std::erase_if(pendingStarts_, [](Component* c) { return !c || c->gameObject().destroyed_; });
   graveyard_.clear();
 }
 
@@ -246,6 +263,7 @@ void Engine::RunPendingStarts() {
   // Index loop: a Start may create objects whose Starts join this pass.
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {
     Component* c = pendingStarts_[i];
+    if (!c) continue;  // queued again further on (Restart)
     GameObject& o = c->gameObject();
     if (o.destroyed_ || !Resolve(o.id())) continue;
     if (!o.activeInHierarchy_ || !c->enabled_) {
@@ -283,10 +301,11 @@ void Engine::RunInvokesAndRoutines() {
       ++i;
     }
   }
-  std::vector<InvokeRecord> due;
+  std::vector<InvokeRecord>& due = dueInvokes_;  // kept: play allocates nothing
+  due.clear();
   for (size_t i = 0; i < invokes_.size();) {
     if (Reached(clock_.gameTime(), invokes_[i].due)) {
-      due.push_back(std::move(invokes_[i]));
+      due.push_back(invokes_[i]);
       invokes_.erase(invokes_.begin() + static_cast<long>(i));
     } else {
       ++i;
@@ -298,7 +317,7 @@ void Engine::RunInvokesAndRoutines() {
   for (auto& inv : due) {
     GameObject* o = Resolve(inv.ownerId);
     if (!o || o->destroyed_) continue;
-    Guard(inv.owner, "Invoke", inv.call);
+    Guard(inv.owner, "Invoke", [&inv] { (inv.owner->*inv.method)(); });
   }
 
   size_t n = routines_.size();
@@ -321,14 +340,30 @@ void Engine::RunInvokesAndRoutines() {
     }
     if (ready) ResumeRoutine(r);
   }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
-    if (r->finished && r->handle) r->handle.destroy();
-    return r->finished;
-  });
+  // Finished records are kept for later routines.
+  size_t kept = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    std::unique_ptr<RoutineRecord>& r = routines_[i];
+    if (!r->finished) {
+      if (kept != i) routines_[kept] = std::move(r);
+      ++kept;
+      continue;
+    }
+    if (r->handle) r->handle.destroy();
+    spareRoutines_.push_back(std::move(r));
+  }
+  routines_.resize(kept);
 }
 
 RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
-  auto rec = std::make_unique<RoutineRecord>();
+  std::unique_ptr<RoutineRecord> rec;
+  if (spareRoutines_.empty()) {
+    rec = std::make_unique<RoutineRecord>();
+  } else {
+    rec = std::move(spareRoutines_.back());
+    spareRoutines_.pop_back();
+    *rec = RoutineRecord{};
+  }
   rec->id = nextRoutineId_++;
   rec->owner = &owner;
   rec->ownerId = owner.gameObject().id();
@@ -375,9 +410,9 @@ void Engine::StopRoutines(const Component& owner) {
     if (r->owner == &owner) r->finished = true;
 }
 
-void Engine::ScheduleInvoke(Component& owner, std::function<void()> call, float seconds) {
+void Engine::ScheduleInvoke(Component& owner, void (Component::*method)(), float seconds) {
   invokes_.push_back({&owner, owner.gameObject().id(), clock_.gameTime() + std::max(0.0f, seconds),
-                      nextInvokeSeq_++, std::move(call)});
+                      nextInvokeSeq_++, method});
 }
 
 void Engine::RunLateUpdatesAndQueue() {
@@ -406,10 +441,11 @@ void Engine::SetAnalytics(std::shared_ptr<AnalyticsSdk> sdk) {
 void Engine::RemoveDestroyed() {
   // Destroy callbacks may queue more destructions; drain until quiet.
   while (!destroyQueue_.empty()) {
-    std::vector<GameObject*> batch;
-    batch.swap(destroyQueue_);
-    for (GameObject* o : batch)
+    // Two buffers swapped, as the Start passes do, so destroying allocates nothing.
+    releasing_.swap(destroyQueue_);
+    for (GameObject* o : releasing_)
       if (Resolve(o->id())) Release(*o);
+    releasing_.clear();
   }
   FreeGraveyard();
 }

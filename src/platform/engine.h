@@ -180,6 +180,9 @@ class Engine {
   // Active objects only. Find takes a name or a slash path from a root.
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
+  // The first in creation order of those with the tag that `accept` takes.
+  GameObject* FindWithTag(std::string_view tag,
+                          const std::function<bool(const GameObject&)>& accept) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType() const;
@@ -251,10 +254,11 @@ class Engine {
   RoutineId StartRoutine(Component& owner, Routine r);
   void StopRoutine(RoutineId id);
   void StopRoutines(const Component& owner);
-  void ScheduleInvoke(Component& owner, std::function<void()> call, float seconds);
+  void ScheduleInvoke(Component& owner, void (Component::*method)(), float seconds);
   // Runs `fn`, turning an exception into an error report for `c`.
   void Guard(Component* c, const char* callback, const std::function<void()>& fn);
   void OnComponentAdded(Component& c);
+  void Restart(GameObject& o);
   void OnActiveChanged(GameObject& o);
   void OnReparented(GameObject& o, bool wasRoot);
 
@@ -287,6 +291,7 @@ class Engine {
   template <class F>
   void NotifyAwake(const char* callback, F fn);
   void UpdateAsyncLoads();
+  void ReserveForPlay();
   void FreeGraveyard();
 
   EngineConfig config_;
@@ -300,12 +305,15 @@ class Engine {
   std::vector<Component*> pendingStarts_;
   std::vector<Component*> startsWaiting_;  // RunPendingStarts' second buffer
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> releasing_;  // RemoveDestroyed's second buffer
   std::vector<std::pair<double, ObjectId>> delayedDestroys_;
   uint64_t nextCreationOrder_ = 1;
 
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  std::vector<std::unique_ptr<RoutineRecord>> spareRoutines_;  // finished, kept for reuse
   RoutineId nextRoutineId_ = 1;
   std::vector<InvokeRecord> invokes_;
+  std::vector<InvokeRecord> dueInvokes_;  // RunInvokesAndRoutines' buffer
   uint64_t nextInvokeSeq_ = 1;
   std::unique_ptr<Watches> watches_;
 

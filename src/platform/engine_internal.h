@@ -33,7 +33,7 @@ struct Engine::InvokeRecord {
   ObjectId ownerId;
   double due;
   uint64_t seq;
-  std::function<void()> call;
+  void (Component::*method)();
 };
 
 class EngineParts {
@@ -61,8 +61,8 @@ class EngineParts {
   static void StopRoutines(const Component& owner) {
     owner.gameObject().engine().StopRoutines(owner);
   }
-  static void ScheduleInvoke(Component& owner, std::function<void()> call, float seconds) {
-    owner.gameObject().engine().ScheduleInvoke(owner, std::move(call), seconds);
+  static void ScheduleInvoke(Component& owner, void (Component::*method)(), float seconds) {
+    owner.gameObject().engine().ScheduleInvoke(owner, method, seconds);
   }
 
   // Runs `fn`, turning an exception into an error report for `c`.
@@ -73,6 +73,9 @@ class EngineParts {
   // ---- Objects and transforms ----
   static void OnComponentAdded(Component& c) { c.gameObject().engine().OnComponentAdded(c); }
   static void OnActiveChanged(GameObject& o) { o.engine().OnActiveChanged(o); }
+  // Every awoken component of the subtree starts again, queued behind those
+  // waiting now, as a fresh copy's would be (reused effect objects).
+  static void Restart(GameObject& o) { o.engine().Restart(o); }
   static void OnReparented(GameObject& o, bool wasRoot) { o.engine().OnReparented(o, wasRoot); }
 };
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,6 +16,32 @@
 #include "platform/scene_builder.h"
 
 namespace fw {
+
+namespace {
+
+// A transform's children as they are now, for walks whose callbacks may
+// reparent them; held on the stack for the few that objects have.
+class ChildSnapshot {
+ public:
+  explicit ChildSnapshot(const Transform& t) {
+    const std::vector<Transform*>& children = t.children();
+    if (children.size() <= few_.size())
+      end_ = std::copy(children.begin(), children.end(), few_.begin());
+    else
+      many_ = children;
+  }
+  ChildSnapshot(const ChildSnapshot&) = delete;  // its end points into itself
+  ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+  Transform* const* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+  Transform* const* end() const { return many_.empty() ? end_ : many_.data() + many_.size(); }
+
+ private:
+  std::array<Transform*, 16> few_;
+  Transform** end_ = few_.data();
+  std::vector<Transform*> many_;
+};
+
+}  // namespace
 
 // ---- handles
 
@@ -55,6 +82,7 @@ GameObject& Engine::NewObject(std::string name) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    freeSlots_.reserve(slots_.capacity());  // so that freeing one never allocates
   }
   Slot& s = slots_[index];
   s.object =
@@ -88,8 +116,7 @@ void Engine::GoLive(const std::vector<GameObject*>& roots, Transform* parent) {
 }
 
 void Engine::Discard(GameObject& root) {
-  for (Transform* child : std::vector<Transform*>(root.transform().children()))
-    Discard(child->gameObject());
+  for (Transform* child : ChildSnapshot(root.transform())) Discard(child->gameObject());
   root.transform().DetachFromParent();
   uint32_t index = root.id().index;  // read before the object is freed
   Slot& s = slots_[index];
@@ -114,8 +141,7 @@ void Engine::Awaken(GameObject& o) {
     if (!c.awoken_) AwakenComponent(c);
   }
   if (!o.activeInHierarchy_ || o.destroyed_) return;
-  for (Transform* child : std::vector<Transform*>(o.transform().children()))
-    Awaken(child->gameObject());
+  for (Transform* child : ChildSnapshot(o.transform())) Awaken(child->gameObject());
 }
 
 void Engine::AwakenComponent(Component& c) {
@@ -139,6 +165,20 @@ void Engine::OnComponentAdded(Component& c) {
   if (!o.live_) return;
   components_.push_back(&c);
   if (o.activeInHierarchy_ && !o.destroyed_) AwakenComponent(c);
+}
+
+void Engine::Restart(GameObject& o) {
+  for (auto& owned : o.components_) {
+    Component* c = owned.get();
+    if (!c->awoken_) continue;  // it starts after its first Awake anyway
+    c->started_ = false;
+    c->startQueued_ = true;
+    // A queued entry may be mid-pass: blanked, not erased, so no index shifts.
+    std::replace(pendingStarts_.begin(), pendingStarts_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(startsWaiting_.begin(), startsWaiting_.end(), c, static_cast<Component*>(nullptr));
+    pendingStarts_.push_back(c);
+  }
+  for (Transform* child : o.transform().children()) Restart(child->gameObject());
 }
 
 void Engine::OnActiveChanged(GameObject& o) {
@@ -170,8 +210,7 @@ void Engine::OnActiveChanged(GameObject& o) {
         }
       }
     }
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      walk(child->gameObject(), now);
+    for (Transform* child : ChildSnapshot(g.transform())) walk(child->gameObject(), now);
   };
   Transform* p = o.transform().parent();
   walk(o, p ? p->gameObject().activeInHierarchy_ : true);
@@ -248,13 +287,11 @@ void Engine::Release(GameObject& o) {
         Guard(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
       }
     }
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      notify(child->gameObject());
+    for (Transform* child : ChildSnapshot(g.transform())) notify(child->gameObject());
   };
   notify(o);
   std::function<void(GameObject&)> unlink = [&](GameObject& g) {
-    for (Transform* child : std::vector<Transform*>(g.transform().children()))
-      unlink(child->gameObject());
+    for (Transform* child : ChildSnapshot(g.transform())) unlink(child->gameObject());
     g.transform().DetachFromParent();
     if (!g.transform().parent()) std::erase(roots_, &g);
     Slot& s = slots_[g.id().index];
@@ -297,12 +334,17 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
+  return FindWithTag(tag, [](const GameObject&) { return true; });
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag,
+                                const std::function<bool(const GameObject&)>& accept) const {
   // Creation order keeps the choice deterministic when several share a tag.
   GameObject* best = nullptr;
   for (const Slot& s : slots_) {
     GameObject* o = s.object.get();
     if (o && o->live_ && o->activeInHierarchy_ && !o->destroyed_ && o->tag() == tag &&
-        (!best || o->creationOrder_ < best->creationOrder_))
+        (!best || o->creationOrder_ < best->creationOrder_) && accept(*o))
       best = o;
   }
   return best;

@@ -249,8 +249,13 @@ bool PrefsStore::Finish(const std::string& error) {
 }
 
 void PrefsStore::Set(const std::string& key, Value value, bool saveNow) {
-  CheckKey(key);
-  values_.insert_or_assign(key, value);
+  // A key already held was checked when it came in.
+  if (auto it = values_.find(key); it != values_.end()) {
+    it->second = value;
+  } else {
+    CheckKey(key);
+    values_.emplace(key, value);
+  }
   dirty_ = true;
   // Traced after the save, with what it did.
   bool saved = saveNow && Save();

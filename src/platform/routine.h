@@ -6,6 +6,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -30,6 +31,11 @@ class Routine {
     WaitKind waitKind = WaitKind::None;
     double waitSeconds = 0;
     std::exception_ptr error;
+
+    // Frames come from a pool of freed ones, so that routines started in play
+    // allocate nothing once frames of their size have been used.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() {
       return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};

@@ -12,6 +12,7 @@ class Foot : public fw::Component {
 
   fw::Prefab thud;  // effect shown where the foot touched
 
+  void Start() override;
   void OnCollisionEnter(const fw::Collision& collision) override;
 
  private:

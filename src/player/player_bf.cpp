@@ -1,6 +1,7 @@
 // The figure's rig easing, jump and flip sequence, landing judge and crash.
 #include "player/player_bf.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy/sound_manager.h"
@@ -8,6 +9,7 @@
 #include "level/wasted_effect.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/render/effect_pool.h"
 #include "platform/text_format.h"
 #include "platform/time.h"
 #include "player/button_jump.h"
@@ -25,7 +27,13 @@ constexpr float kStillness = 0.02f;  // per-axis movement per second that counts
 // The capped springs cannot calm a landed figure by themselves: the spin left
 // from the flip and their undamped sway topple it. Damping every body's turning
 // from the landing on leaves the flip itself free.
-constexpr float kLandedAngularDrag = 40;
+constexpr float kLandedAngularDrag = 10;
+constexpr float kLandedInertiaScale = 100;
+// From the squat on the feet no longer point and the knees no longer lock
+// straight: a figure landing on pointed toes or locked knees folded over them.
+// (Standing before it, the figure keeps its straight pose.)
+constexpr float kJumpAnkleMin = 10;
+constexpr float kJumpKneeMax = -20;
 
 // The spring target moved by whole turns to within half a turn of the joint's
 // angle, so a target on the wrap (the arms' 180) never sends the joint the long way round.
@@ -95,6 +103,7 @@ void PlayerBF::Start() {
   One();
   Invoke(&PlayerBF::NowYouCanJump, 1);
   StartCoroutine(CheckStill());
+  if (svoosh) fw::EffectPool::Current().Reserve(svoosh, 1);
   ButtonJump::OnPointerDown->Add(this, &PlayerBF::QueueMouseDown);
   ButtonJump::OnPointerUp->Add(this, &PlayerBF::QueueMouseUp);
 }
@@ -156,6 +165,7 @@ void PlayerBF::Squat() {
   RigidbodyConstraints unlock = (a == 0 || a == 180) ? RigidbodyConstraints::FreezePositionZ
                                                      : RigidbodyConstraints::FreezePositionX;
   hips_rb->SetConstraints(hips_rb->constraints() & ~unlock);
+  LimitLegs();
   Two();
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::Squat);
   if (flipScript->gainer) {
@@ -165,10 +175,23 @@ void PlayerBF::Squat() {
   }
 }
 
+void PlayerBF::LimitLegs() {
+  for (fw::HingeJoint* ankle : {foot_R.get(), foot_L.get()}) {
+    fw::JointLimits l = ankle->limits();
+    l.min = kJumpAnkleMin;
+    ankle->SetLimits(l);
+  }
+  for (fw::HingeJoint* knee : {downLeg_R.get(), downLeg_L.get()}) {
+    fw::JointLimits l = knee->limits();
+    l.max = kJumpKneeMax;
+    knee->SetLimits(l);
+  }
+}
+
 void PlayerBF::Jump() {
   SetUpperLegs(-10);
   SetShoulders(180);
-  fw::Instantiate(svoosh, transform().position(), fw::Quat::identity());
+  fw::EffectPool::Current().Play(svoosh, transform().position(), fw::Quat::identity());
   Yarrow::SoundManager::PlayEffect(&Yarrow::SoundManager::TakeOff);
   SetFootMasses(10);
   PreFlipSpecifics();
@@ -264,6 +287,11 @@ void PlayerBF::Six() {
   SetShoulders(0);
   sr_T = sl_T = 3;
   ht = -10;
+  // Heavier turning from the landing on lets the capped springs hold the
+  // landed pose against gravity: their cap grows with the inertia it moves.
+  hips_rb->SetInertiaScale(kLandedInertiaScale);
+  for (auto j : {hip, shoulder_R, shoulder_L, upLeg_R, upLeg_L, downLeg_R, downLeg_L})
+    j->GetComponent<fw::Rigidbody>()->SetInertiaScale(kLandedInertiaScale);
 }
 
 void PlayerBF::MoveJoints() {

@@ -67,6 +67,7 @@ class PlayerBF : public fw::Component {
 
   // Phases of the jump.
   void Squat();
+  void LimitLegs();
   void Jump();
   void JumpStepTwo();
   void JumpStepThree();

@@ -383,6 +383,23 @@ TEST_F(RenderTest, AWorldLabelDrawsAtItsObject) {
   EXPECT_NEAR((ink[1] + ink[3]) / 2.0, p.y, 4);
 }
 
+// A renderer makes its first draws when it is made; they never show and leave
+// no state behind: its first frame is the frame of a renderer long in use.
+TEST_F(RenderTest, ANewRenderersFirstFrameIsTheFrameOfOneInUse) {
+  auto* sky = engine_->CreateObject("Sky").AddComponent<fw::Sky>();
+  sky->top = sky->bottom = {0.2f, 0.4f, 0.6f, 1};
+  fw::GameObject& canvas = MakeCanvas();
+  MakeControl(canvas, "Blue", 0, 0, 40, 40).AddComponent<fw::Image>()->color = {0, 0, 1, 1};
+  MakeControl(canvas, "Label", 10, 200, 160, 40).AddComponent<fw::Text>()->text = "Loading";
+  fw::PixelImage inUse = Draw();
+  fw::Renderer fresh(FW_SOURCE_ASSETS);
+  fresh.RenderFrame(*engine_);
+  fw::PixelImage first = fresh.ReadPixels();
+  EXPECT_TRUE(first.rgba == inUse.rgba);
+  ExpectColor(first, kWidth - 1, kHeight - 1, sky->top);
+  ExpectColor(first, 20, 20, {0, 0, 1, 1});
+}
+
 TEST(RendererStart, AMissingFontIsNamed) {
   auto window = fw::GlWindow::Offscreen(16, 16);
   fw::testing::TempDir dir;

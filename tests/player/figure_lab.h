@@ -67,9 +67,11 @@ class FigureLab : public EngineLab {
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
+  // Root objects of that name on show (ready effect copies wait switched off).
   int CountRoots(const std::string& name) const {
     int n = 0;
-    for (GameObject* o : engine_->rootObjects()) n += o->name() == name && !o->destroyed();
+    for (GameObject* o : engine_->rootObjects())
+      n += o->name() == name && !o->destroyed() && o->activeSelf();
     return n;
   }
 

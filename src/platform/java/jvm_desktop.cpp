@@ -23,6 +23,21 @@ std::string Setting(const char* variable, const char* builtIn) {
   return v && *v ? v : builtIn;
 }
 
+// Reads, links and initialises the classes the boot scene calls first, while
+// the game is still opening its window, instead of inside its first calls.
+// Nothing is called on them; a class that is missing is the game's own lookup's
+// to report.
+void LoadStandIns(JNIEnv* env) {
+  for (const char* name :
+       {"com/sorbetix/fennwick/desktop/FennwickPlayer", "com/sorbetix/vexoinit/VexoSDKInit"}) {
+    jclass c = env->FindClass(name);
+    if (c)
+      env->DeleteLocalRef(c);
+    else
+      env->ExceptionClear();
+  }
+}
+
 Vm CreateVm() {
   std::string library = Setting("FENNWICK_JVM", FW_JVM_LIBRARY);
   // Never unloaded: the VM lives until the process ends.
@@ -50,6 +65,7 @@ Vm CreateVm() {
   JNIEnv* env = nullptr;
   jint result = create(&vm, reinterpret_cast<void**>(&env), &args);
   if (result != JNI_OK) return {nullptr, "JNI_CreateJavaVM failed with " + std::to_string(result)};
+  LoadStandIns(env);
   vm->DetachCurrentThread();  // this worker ends here; users attach their own threads
   return {vm, ""};
 }

@@ -52,6 +52,7 @@ class RecordTable {
     } else {
       i = static_cast<uint32_t>(slots_.size());
       slots_.emplace_back();
+      free_.reserve(slots_.capacity());  // so that Remove never allocates
     }
     Slot& s = slots_[i];
     s.record = std::move(record);

@@ -100,6 +100,12 @@ void Rigidbody::SetMass(float kg) {
   if (btRigidBody* b = Built()) ApplyMass(*b, kg, inertiaScale_);
 }
 
+void Rigidbody::SetInertiaScale(float scale) {
+  Check(std::isfinite(scale) && scale > 0, "inertiaScale", scale);
+  inertiaScale_ = scale;
+  if (btRigidBody* b = Built()) ApplyMass(*b, mass_, scale);
+}
+
 void Rigidbody::SetDrag(float perSecond) {
   CheckRate("drag", perSecond);
   drag_ = perSecond;

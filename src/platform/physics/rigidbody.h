@@ -62,8 +62,9 @@ class Rigidbody : public Component {
 
   float mass() const { return mass_; }
   void SetMass(float kg);  // recomputes the inertia too; SceneError unless > 0
-  // Scales the inertia the colliders give (scene data only).
+  // Scales the inertia the colliders give; setting it recomputes the inertia.
   float inertiaScale() const { return inertiaScale_; }
+  void SetInertiaScale(float scale);  // SceneError unless > 0
   // Per-second drag, applied before each step as v *= 1 / (1 + drag dt).
   float drag() const { return drag_; }
   void SetDrag(float perSecond);

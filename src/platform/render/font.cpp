@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -177,7 +176,14 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
   auto impl = std::make_unique<Impl>();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read font " + file.string());
-  impl->bytes.assign(std::istreambuf_iterator<char>(in), {});
+  // In one read: a character iterator takes some 3 ms a font, before the first frame.
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec) {
+    impl->bytes.resize(size);
+    if (!in.read(reinterpret_cast<char*>(impl->bytes.data()), static_cast<std::streamsize>(size)))
+      impl->bytes.clear();  // shown as not a font
+  }
   if (impl->bytes.empty() || stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0) < 0 ||
       !stbtt_InitFont(&impl->info, impl->bytes.data(), 0))
     throw std::runtime_error("font " + file.string() + " is not a TrueType font");

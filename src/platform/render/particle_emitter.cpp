@@ -34,6 +34,15 @@ void ParticleEmitter::Describe(TypeBuilder<ParticleEmitter>& t) {
 
 void ParticleEmitter::Awake() {
   pool_.assign(static_cast<size_t>(std::max(0, maxParticles)), Particle{});
+  authoredStrength_ = strength;
+}
+
+void ParticleEmitter::Rewind() {
+  std::fill(pool_.begin(), pool_.end(), Particle{});
+  next_ = 0;
+  emitted_ = false;
+  strength = authoredStrength_;
+  pooled_ = true;
 }
 
 void ParticleEmitter::Start() {
@@ -85,7 +94,11 @@ void ParticleEmitter::Simulate(float dt) {
 
 void ParticleEmitter::Update() {
   Simulate(Time::deltaTime());
-  if (destroyWhenDone && emitted_ && aliveCount() == 0) Destroy(gameObject());
+  if (!destroyWhenDone || !emitted_ || aliveCount() > 0) return;
+  if (pooled_)
+    gameObject().SetActive(false);
+  else
+    Destroy(gameObject());
 }
 
 int ParticleEmitter::aliveCount() const {

@@ -48,6 +48,9 @@ class ParticleEmitter : public Drawn<DrawKind::Particles> {
   bool destroyWhenDone = true;  // the object goes once a burst has faded
 
   void SetImpactSpeed(float metresPerSecond);
+  // Readies a copy kept by the effect pool for its next burst: no particles,
+  // the authored strength, and switched off (not destroyed) once a burst has faded.
+  void Rewind();
   // Emits `count` particles at the object's position (also for tests).
   void Emit(int count);
   void Simulate(float dt);
@@ -66,6 +69,8 @@ class ParticleEmitter : public Drawn<DrawKind::Particles> {
   std::vector<Particle> pool_;
   size_t next_ = 0;  // the slot the next particle takes
   bool emitted_ = false;
+  bool pooled_ = false;
+  float authoredStrength_ = 1;
 };
 
 }  // namespace fw

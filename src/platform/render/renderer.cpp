@@ -83,6 +83,12 @@ bool Shown(const Text& t, const ControlBox& box) {
   return static_cast<float>(t.fontSize) * box.scale.y > 0 && !t.text.empty();
 }
 
+// The blending of every draw.
+void Blend() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 // The GL states the frame draws in, as the warm-up makes them ready.
 enum class Pass { Screen, WorldTransparent, WorldOutline, WorldSolid, WorldSky };
 
@@ -131,6 +137,7 @@ struct Renderer::Impl {
     return chosen ? chosen : (isBold ? bold : regular);
   }
 
+  void WarmUpScreen();
   void WarmUp(Engine& engine);
   void WarmUp(Pass pass, Program& p, GLuint tex);
   void Prepare(Engine& engine, const DrawList& list);
@@ -171,6 +178,7 @@ Renderer::Impl::Impl(const std::filesystem::path& assets) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(QuadVertex, sx)));
   glGenVertexArrays(1, &emptyVao);
+  WarmUpScreen();
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     throw std::runtime_error("OpenGL ES set-up failed (error " + std::to_string(e) + ")");
 }
@@ -182,6 +190,25 @@ Renderer::Impl::~Impl() {
 }
 
 // ---- Warm-up: what a scene may show, made ready when it loads ----
+
+// What every scene's first frame draws, made ready with the renderer: the
+// framebuffer's first clear (its memory's first touch), screen controls and
+// text, and the sky behind a scene without a camera, over one pixel. The
+// runners make the renderer while the Java VM is still starting, so this work
+// fills time the boot scene would otherwise spend waiting for it.
+void Renderer::Impl::WarmUpScreen() {
+  Blend();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  WarmUp(Pass::Screen, shape, textures.white());
+  for (const FontRef& f : {regular, bold}) WarmUp(Pass::Screen, text, textures.Of(f));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  sky.Use();
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
+  glFlush();  // the GL's threads carry these out while the boot scene loads
+}
 
 // Every sprite and capsule of the scene's objects, shown or not, and a first
 // draw in each state the scene can draw in, with each of its textures: a
@@ -468,8 +495,7 @@ void Renderer::RenderFrame(Engine& engine) {
   r.height = engine.config().screenHeight;
   r.tint = TintOf(list);
   glViewport(0, 0, r.width, r.height);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  Blend();
   if (list.TakeSceneLoaded()) r.WarmUp(engine);
   // The screen controls' share: their layout here and their drawing below.
   auto controlsStart = std::chrono::steady_clock::now();

@@ -26,8 +26,10 @@ struct PixelImage {
 
 class Renderer {
  public:
-  // Compiles the shaders, uploads the meshes and reads the default fonts from
-  // `assets`/fonts/. Throws std::runtime_error naming a missing font file, or on a GL failure.
+  // Compiles the shaders, uploads the meshes, reads the default fonts from
+  // `assets`/fonts/ and makes the GL ready for the draws every scene starts with
+  // (into the current framebuffer, before any frame's clear). Throws
+  // std::runtime_error naming a missing font file, or on a GL failure.
   explicit Renderer(const std::filesystem::path& assets);
   ~Renderer();
   Renderer(const Renderer&) = delete;
