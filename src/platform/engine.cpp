@@ -271,6 +271,7 @@ void Engine::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
+    o.noticesTaken_ |= c->callbacks_;
     Guard(c, "Start", [c] { c->Start(); });
   }
   pendingStarts_.swap(startsWaiting_);
@@ -278,7 +279,7 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunFixedSteps() {
   while (clock_.NextStep()) {
-    Broadcast("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    Broadcast("FixedUpdate", kFixedUpdateCall, [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     physics_->DispatchNotices();
     CheckWatches();
@@ -287,7 +288,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  Broadcast("Update", [](Component& c) { c.Update(); });
+  Broadcast("Update", kUpdateCall, [](Component& c) { c.Update(); });
 }
 
 void Engine::RunInvokesAndRoutines() {
@@ -415,7 +416,7 @@ void Engine::ScheduleInvoke(Component& owner, void (Component::*method)(), float
 }
 
 void Engine::RunLateUpdatesAndQueue() {
-  Broadcast("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  Broadcast("LateUpdate", kLateUpdateCall, [](Component& c) { c.LateUpdate(); });
   Log::DrainThreadLines();
   // Index loop: a service's tick may make another service.
   for (size_t i = 0; i < services_.size(); ++i) {

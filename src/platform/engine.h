@@ -282,10 +282,11 @@ class Engine {
   void UpdateActiveInHierarchy(GameObject& o, bool parentActive);
   std::shared_ptr<const SceneData> ReadScene(std::string_view name) const;
   bool CanReceive(const Component& c) const;
-  // Calls `fn` on every component that may receive callbacks now, in creation
-  // order; components created meanwhile wait for the next pass.
+  // Calls `fn` on every component that may receive callbacks now and whose
+  // type takes the callback `bit` names, in creation order; components
+  // created meanwhile wait for the next pass.
   template <class F>
-  void Broadcast(const char* callback, F fn);
+  void Broadcast(const char* callback, uint8_t bit, F fn);
   // Application notices reach every awoken component, active or not.
   template <class F>
   void NotifyAwake(const char* callback, F fn);
@@ -370,11 +371,11 @@ void Engine::SendToComponents(GameObject& o, const char* callback, F&& fn) {
 }
 
 template <class F>
-void Engine::Broadcast(const char* callback, F fn) {
+void Engine::Broadcast(const char* callback, uint8_t bit, F fn) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!CanReceive(*c)) continue;
+    if (!(c->callbacks_ & bit) || !CanReceive(*c)) continue;
     try {
       fn(*c);
     } catch (const std::exception& e) {

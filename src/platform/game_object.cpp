@@ -27,6 +27,7 @@ std::string GameObject::path() const {
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->callbacks_ = raw->CallbacksTaken();
   components_.push_back(std::move(c));
   EngineParts::OnComponentAdded(*raw);
   return raw;

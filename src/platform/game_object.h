@@ -83,6 +83,11 @@ class GameObject {
   void SetTransformListener(TransformListener* l) { listener_ = l; }
   TransformListener* transformListener() const { return listener_; }
   uint64_t creationOrder() const { return creationOrder_; }
+  // The notices (CallbackBit) its components started so far take. Only a
+  // started component receives notices, and none starts while a step's are
+  // delivered, so the physics layer builds none outside this set. Never
+  // cleared: a removed component leaves a superset.
+  uint8_t noticesTaken() const { return noticesTaken_; }
 
  private:
   friend class Engine;
@@ -98,6 +103,7 @@ class GameObject {
   bool destroyed_ = false;
   bool survives_ = false;  // roots only: kept across scene changes
   uint64_t creationOrder_ = 0;
+  uint8_t noticesTaken_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
   TransformListener* listener_ = nullptr;

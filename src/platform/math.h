@@ -60,10 +60,22 @@ struct Quat {
   // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.
   static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::up());
 
-  Quat operator*(Quat o) const;
-  Vec3 operator*(Vec3 v) const;
+  // Inline: the physics write-back runs them for every body at every step.
+  constexpr Quat operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  constexpr Vec3 operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Cross(u, v) * 2.0f;
+    return v + t * w + Cross(u, t);
+  }
   constexpr Quat inverse() const { return {-x, -y, -z, w}; }
-  Quat normalized() const;
+  Quat normalized() const {
+    float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m <= 0) return identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   // Euler degrees, each in [0, 360).
   Vec3 eulerAngles() const;
   constexpr bool operator==(const Quat&) const = default;

@@ -35,6 +35,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {v.x * SafeInverse(s.x), v.y * SafeInverse(s.y), v.z * SafeInverse(s.z)};
 }
 
+Transform::InverseFrame Transform::inverseFrame() const {
+  Vec3 s = lossyScale();
+  return {position(), rotation().inverse(), {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)}};
+}
+
 void Transform::SetPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   NotifyMoved();
@@ -60,9 +65,16 @@ void Transform::SetLocalScale(Vec3 s) {
   NotifyMoved();
 }
 
-void Transform::SetWorldPoseFromPhysics(Vec3 p, Quat q) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+void Transform::SetWorldPoseFromPhysics(Vec3 p, Quat q, const InverseFrame* parentFrame) {
+  if (!parentFrame) {
+    localPosition_ = p;
+    localRotation_ = q;
+    return;
+  }
+  // The same steps as InverseTransformPoint and SetRotation, so the same bits.
+  localPosition_ =
+      Scale(parentFrame->inverseRotation * (p - parentFrame->position), parentFrame->inverseScale);
+  localRotation_ = (parentFrame->inverseRotation * q).normalized();
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {

@@ -62,8 +62,18 @@ class Transform {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& other) const;
 
-  // Used by the physics layer to write simulated poses without a teleport.
-  void SetWorldPoseFromPhysics(Vec3 position, Quat rotation);
+  // What turning a world pose into one under this transform needs, read once
+  // for all the children the physics layer writes in a row.
+  struct InverseFrame {
+    Vec3 position;
+    Quat inverseRotation;
+    Vec3 inverseScale;  // 0 on an axis scaled to 0
+  };
+  InverseFrame inverseFrame() const;
+  // Used by the physics layer to write simulated poses without a teleport;
+  // `parentFrame` is the parent's inverseFrame() as it is now (nullptr
+  // without a parent).
+  void SetWorldPoseFromPhysics(Vec3 position, Quat rotation, const InverseFrame* parentFrame);
 
  private:
   friend class Engine;

@@ -81,6 +81,23 @@ TEST_F(EngineTest, FirstFrameRunsCallbacksInContractOrder) {
   EXPECT_EQ(Journal(), want);
 }
 
+// Takes every callback through the class it derives from.
+class RecorderHeir : public Recorder {
+  FW_COMPONENT(RecorderHeir)
+ public:
+  static void Describe(fw::TypeBuilder<RecorderHeir>&) {}
+};
+
+TEST_F(EngineTest, CallbacksInheritedFromAComponentBaseAreCalledLikeOwnOnes) {
+  fw::Engine& e = NewEngine();
+  e.CreateObject("A").AddComponent<RecorderHeir>();
+  RunTo(e, 2);
+  std::vector<std::string> want = {"A.Awake",       "A.OnEnable", "A.Resume",
+                                   "A.Start",       "A.Update",   "A.LateUpdate",
+                                   "A.FixedUpdate", "A.Update",   "A.LateUpdate"};
+  EXPECT_EQ(Journal(), want);
+}
+
 TEST_F(EngineTest, EndOfFrameDestructionLetsTheCallerFinish) {
   fw::Engine& e = NewEngine();
   auto& o = e.CreateObject("A");

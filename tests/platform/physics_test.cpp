@@ -72,6 +72,26 @@ class Reactor : public fw::Component {
   std::function<void()> action;
 };
 
+// Takes trigger stays only, and runs `action` at each.
+class StayHook : public fw::Component {
+  FW_COMPONENT(StayHook)
+ public:
+  static void Describe(fw::TypeBuilder<StayHook>&) {}
+  void OnTriggerStay(fw::Collider&) override {
+    ++stays;
+    if (action) action();
+  }
+  int stays = 0;
+  std::function<void()> action;
+};
+
+// Takes its notices through the class it derives from.
+class DerivedRecorder : public NoticeRecorder {
+  FW_COMPONENT(DerivedRecorder)
+ public:
+  static void Describe(fw::TypeBuilder<DerivedRecorder>&) {}
+};
+
 // Field reads in these tests never fail or refer to anything.
 class NoContext : public fw::LoadContext {
  public:
@@ -90,6 +110,8 @@ class PhysicsTest : public fw::testing::EngineLab {
     EngineLab::SetUp();
     fw::ComponentRegistry::Global().Add<NoticeRecorder>();
     fw::ComponentRegistry::Global().Add<Reactor>();
+    fw::ComponentRegistry::Global().Add<StayHook>();
+    fw::ComponentRegistry::Global().Add<DerivedRecorder>();
     Journal().clear();
     steps_ = 0;
     NewEngine();
@@ -179,6 +201,18 @@ TEST_F(PhysicsTest, SpringHingePullsTowardItsTargetAndHoldsIt) {
     EXPECT_NEAR(centre.y, 0.5f * std::sin(rad), 0.02f);
     EXPECT_LT(Rb(j.gameObject()).angularVelocity().magnitude(), 0.1f);
   }
+}
+
+TEST_F(PhysicsTest, SpringHingeTurnsTheShortWayRoundToATargetAcrossTheWrap) {
+  NoGravity();
+  fw::HingeJoint& j = Arm("Arm", {50, 2, -80});
+  Steps(150);
+  ASSERT_NEAR(j.angle(), -80, 1.5f);
+  j.SetSpring({50, 2, 170});  // 110 degrees away through -180, 250 through 0
+  Steps(10);
+  EXPECT_LT(j.angle(), -85);
+  Steps(150);
+  EXPECT_NEAR(Wrap180(j.angle() - 170), 0, 1.5f);
 }
 
 TEST_F(PhysicsTest, SpringHingeHoldsAgainstGravityAtAnyStiffnessAndGoesLimpAtZero) {
@@ -310,6 +344,31 @@ TEST_F(PhysicsTest, TriggerEntersOnceAndStaysEveryStepOnBothSides) {
   EXPECT_EQ(inZone->stays, stays + 10);
   EXPECT_EQ(onBall->stays, inZone->stays);
   EXPECT_EQ(inZone->enters, 1);
+}
+
+TEST_F(PhysicsTest, NoticesReachComponentsThatStartLateOrAreEnabledWhileTheStepsAreDelivered) {
+  Ground();
+  fw::GameObject& ball = Ball("Ball", {0, 0.25f, 0}, 0.25f, 1);  // created first: told first
+  fw::GameObject& zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, 0);
+  zone.GetComponent<fw::Collider>()->SetIsTrigger(true);
+  Steps(10);  // resting in the zone with nobody listening
+
+  // Start listening while the pair already touches: stays from the next step.
+  auto* hook = ball.AddComponent<StayHook>();
+  auto* inZone = zone.AddComponent<DerivedRecorder>();
+  Steps(1);
+  EXPECT_EQ(hook->stays, 1);
+  EXPECT_EQ(inZone->stays, 1);
+  EXPECT_EQ(inZone->enters, 0);  // the touch began before it listened
+
+  // Disabled, then enabled by the ball's callback earlier in the same delivery.
+  inZone->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(inZone->stays, 1);
+  hook->action = [&] { inZone->SetEnabled(true); };
+  Steps(1);
+  EXPECT_EQ(inZone->stays, 2);
+  EXPECT_EQ(hook->stays, 3);
 }
 
 TEST_F(PhysicsTest, OverlappingBoundsAloneAreNoTouch) {
@@ -543,6 +602,34 @@ TEST_F(PhysicsTest, MovingAParentMovesTheBodiesAndCollidersUnderItKeepingVelocit
   rig.transform().SetLocalScale({2, 2, 2});  // the wall doubles, 6 m out
   ASSERT_TRUE(fw::Physics::Raycast({{16, 5, 0}, {0, -1, 0}}, hit));
   EXPECT_NEAR(hit.distance, 4, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ChildBodiesOfMovingParentBodiesAreWrittenUnderTheParentsNewPoses) {
+  NoGravity();
+  fw::GameObject& p1 = Box("P1", {0, 2, 0}, {0.2f, 0.2f, 0.2f}, 1);
+  fw::GameObject& p2 = Box("P2", {0, -2, 0}, {0.2f, 0.2f, 0.2f}, 1);
+  Rb(p1).SetVelocity({3, 0, 0});
+  Rb(p1).SetAngularVelocity({0, 0, 2});
+  Rb(p2).SetVelocity({0, 0, -2});
+  // Children of the two parents interleaved in the write order.
+  std::vector<fw::GameObject*> children;
+  for (const char* name : {"A1", "B2", "C1", "D2"}) {
+    fw::Transform* parent = name[1] == '1' ? &p1.transform() : &p2.transform();
+    float x = name[0] == 'A' || name[0] == 'B' ? 1.0f : -1.0f;
+    children.push_back(&Box(name, {x, 0, 0}, {0.2f, 0.2f, 0.2f}, 1, parent));
+    Rb(*children.back()).SetVelocity({0, 1, 0});
+  }
+  for (int i = 0; i < 5; ++i) {
+    Steps(1);
+    for (fw::GameObject* c : children) {
+      SCOPED_TRACE(c->name());
+      Vec3 written = c->transform().position();
+      Vec3 simulated = Rb(*c).position();
+      EXPECT_NEAR(written.x, simulated.x, 1e-5f);
+      EXPECT_NEAR(written.y, simulated.y, 1e-5f);
+      EXPECT_NEAR(written.z, simulated.z, 1e-5f);
+    }
+  }
 }
 
 TEST_F(PhysicsTest, SameWorldGivesTheSameBits) {

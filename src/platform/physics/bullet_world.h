@@ -118,7 +118,7 @@ class BulletWorld {
   void ReserveForTouches();
   void GatherTouches();
   void CollectNotices();
-  void AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0);
+  void AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0, uint8_t kind);
 
   // physics_rays.cpp
   bool FillHit(const Ray& ray, const btCollisionObject* obj, int child, btScalar fraction,

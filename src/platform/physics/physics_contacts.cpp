@@ -39,10 +39,16 @@ void BulletWorld::GatherTouches() {
   uint32_t seq = 0;
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;  // most pairs whose bounds meet
     auto* b0 = static_cast<PhysicsBody*>(m->getBody0()->getUserPointer());
     auto* b1 = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
     const btTransform& t0 = m->getBody0()->getWorldTransform();
     const btTransform& t1 = m->getBody1()->getWorldTransform();
+    // Between two bodies of one collider each, every point names the same
+    // pair: only the manifold's deepest point (the first of equals) is kept,
+    // the one the sort below would keep.
+    bool onePair = b0->colliders.size() == 1 && b1->colliders.size() == 1;
+    size_t first = touches_.size();
     for (int p = 0; p < m->getNumContacts(); ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       // Bullet measured the points before the step moved the bodies; measure again.
@@ -50,6 +56,17 @@ void BulletWorld::GatherTouches() {
       btVector3 onB = t1 * pt.m_localPointB;
       btScalar distance = (onA - onB).dot(pt.m_normalWorldOnB);
       if (distance > kKeep) continue;
+      if (onePair && touches_.size() > first) {
+        Touch& best = touches_.back();
+        if (distance < best.distance) {
+          best.distance = distance;
+          best.seq = seq;
+          best.point = FromBt((onA + onB) * 0.5f);
+          best.normalTo0 = FromBt(pt.m_normalWorldOnB);
+        }
+        ++seq;
+        continue;
+      }
       PhysicsId c0 = b0->ColliderAt(pt.m_index0);
       PhysicsId c1 = b1->ColliderAt(pt.m_index1);
       if (!c0.valid() || !c1.valid()) continue;
@@ -67,8 +84,9 @@ void BulletWorld::GatherTouches() {
                  touches_.end());
 }
 
-void BulletWorld::AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0) {
+void BulletWorld::AddNotice(std::vector<Notice>& list, const Touch& t, bool toC0, uint8_t kind) {
   const ColliderRecord& self = colliderRecords_[toC0 ? t.c0 : t.c1];
+  if (!(self.owner->gameObject().noticesTaken() & kind)) return;  // no component would take it
   const ColliderRecord& other = colliderRecords_[toC0 ? t.c1 : t.c0];
   PhysicsBody* selfBody = toC0 ? t.b0 : t.b1;
   PhysicsBody* otherBody = toC0 ? t.b1 : t.b0;
@@ -90,14 +108,19 @@ void BulletWorld::CollectNotices() {
     if (t.distance > (was ? kKeep : kTouch)) continue;
     now.push_back(t.key);
     bool began = !was;
+    // Both sides' notices are skipped at once when neither side takes any.
+    uint8_t taken = colliderRecords_[t.c0].owner->gameObject().noticesTaken() |
+                    colliderRecords_[t.c1].owner->gameObject().noticesTaken();
+    if (!(taken & (trigger ? kTriggerEnterNotice | kTriggerStayNotice : kCollisionEnterNotice)))
+      continue;
     if (trigger) {
       for (bool toC0 : {true, false}) {
-        if (began) AddNotice(enters_, t, toC0);
-        AddNotice(stays_, t, toC0);
+        if (began) AddNotice(enters_, t, toC0, kTriggerEnterNotice);
+        AddNotice(stays_, t, toC0, kTriggerStayNotice);
       }
     } else if (began) {
-      AddNotice(begins_, t, true);
-      AddNotice(begins_, t, false);
+      AddNotice(begins_, t, true, kCollisionEnterNotice);
+      AddNotice(begins_, t, false, kCollisionEnterNotice);
     }
   }
   contacts_.swap(previousContacts_);

@@ -31,6 +31,15 @@ constexpr float kTwoPi = 6.28318530718f;
 // tears the joints apart in flight (gaps of 12 cm at a quarter of it, 60 cm at
 // all of it) and costs clean landings.
 constexpr float kSpringCapShare = 0.25f;
+// A nonzero target at most this far from zero needs no unwrapping while the
+// hinge angle is within a quarter turn: they are then less than half a turn
+// apart, the rounding gives zero and the target stays as it is, bit for bit.
+// The angle's arc functions are most of a spring's cost. The angle is the Z
+// of the frames' relative XYZ Euler angles, atan2 of minus element [1][0]
+// over element [0][0], so it is within a quarter turn when [0][0], the dot
+// of the frames' X axes, is positive; the margin covers the rounding.
+constexpr float kNoUnwrap = 1.5f;
+constexpr float kQuarterTurnMargin = 0.01f;
 
 // Hinge frame at `pivot` whose Z axis is `axis` (unit).
 btTransform HingeFrame(const btVector3& pivot, const btVector3& axis) {
@@ -262,23 +271,31 @@ void BulletWorld::ApplySpring(JointRecord& j, float dt) {
   if (!owner.useSpring()) return;
   const JointSpring& spring = owner.spring();
   // The hinge frames and angle as the constraint computes them, without the
-  // rest of its per-step set-up (Bullet does that again inside the step).
-  const btRigidBody& bodyA = c.getRigidBodyA();
-  const btRigidBody& bodyB = c.getRigidBodyB();
-  btTransform fa = bodyA.getCenterOfMassTransform() * c.getFrameOffsetA();
-  btTransform fb = bodyB.getCenterOfMassTransform() * c.getFrameOffsetB();
-  btVector3 euler;
-  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(fa.getBasis().inverse() * fb.getBasis(), euler);
-  btVector3 axis = fb.getBasis().getColumn(2);
-  btScalar ta = TurningInertia(bodyA, fa.getOrigin(), axis);
-  btScalar tb = TurningInertia(bodyB, fb.getOrigin(), axis);
+  // rest of its per-step set-up (Bullet does that again inside the step). Of
+  // the frames, only the pivots and the axis are needed whole (each the same
+  // bits as the whole frame's).
+  const btTransform& poseA = c.getRigidBodyA().getCenterOfMassTransform();
+  const btTransform& poseB = c.getRigidBodyB().getCenterOfMassTransform();
+  const btTransform& frameA = c.getFrameOffsetA();
+  const btTransform& frameB = c.getFrameOffsetB();
+  btVector3 axis = poseB.getBasis() * frameB.getBasis().getColumn(2);
+  btScalar ta = TurningInertia(c.getRigidBodyA(), poseA(frameA.getOrigin()), axis);
+  btScalar tb = TurningInertia(c.getRigidBodyB(), poseB(frameB.getOrigin()), axis);
   btScalar effective = ta == SIMD_INFINITY ? tb : (tb == SIMD_INFINITY ? ta : ta * tb / (ta + tb));
   btScalar cap = kSpringCapShare * effective / (dt * dt);
   btScalar k = std::clamp<btScalar>(spring.spring, 0, cap);
   // The target in Bullet's sign, unwrapped to within half a turn of the angle.
-  btScalar current = euler[2];
   btScalar target = -spring.targetPosition * mathf::kDeg2Rad;
-  target += kTwoPi * std::round((current - target) / kTwoPi);
+  auto xAxesDot = [&] {
+    return (poseA.getBasis() * frameA.getBasis().getColumn(0))
+        .dot(poseB.getBasis() * frameB.getBasis().getColumn(0));
+  };
+  if (target == 0 || !(std::fabs(target) <= kNoUnwrap) || !(xAxesDot() > kQuarterTurnMargin)) {
+    btVector3 euler;
+    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(
+        (poseA * frameA).getBasis().inverse() * (poseB * frameB).getBasis(), euler);
+    target += kTwoPi * std::round((euler[2] - target) / kTwoPi);
+  }
   c.setStiffness(5, k, false);
   c.setDamping(5, std::max(0.0f, spring.damper), true);
   c.setEquilibriumPoint(5, target);

@@ -337,10 +337,21 @@ void BulletWorld::PreStep(float dt) {
 }
 
 void BulletWorld::WriteBack() {
+  // Bodies come parents first (by depth), so a parent's frame read for one
+  // child holds for the siblings after it: nothing written in between lies
+  // above it.
+  const Transform* parent = nullptr;
+  Transform::InverseFrame frame;
   for (PhysicsId id : writeOrder_) {
     BodyRecord& r = bodyRecords_[id];
+    Transform& transform = r.owner->transform();
+    if (transform.parent() != parent) {
+      parent = transform.parent();
+      if (parent) frame = parent->inverseFrame();
+    }
     const btTransform& t = r.body->rigid()->getWorldTransform();
-    r.owner->transform().SetWorldPoseFromPhysics(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    transform.SetWorldPoseFromPhysics(FromBt(t.getOrigin()), FromBt(t.getRotation()),
+                                      parent ? &frame : nullptr);
   }
   for (PhysicsId id : movingTriggers_) {
     ColliderRecord& c = colliderRecords_[id];
