@@ -576,8 +576,8 @@ void PrintDetails(const Grid& g, const std::vector<Result>& results, bool all) {
     if (r.stars) fmt::print(", {} stars", r.stars);
     const LandingFigures& f = r.figures;
     if (f.clean)
-      fmt::print(", 2 s later {} (tilt {:.0f} deg, hips {:.2f} m)",
-                 f.standing ? "standing" : "down", f.tilt, f.hips);
+      fmt::print(", 2 s later {} (tilt {:.0f} deg, hips {:.2f} m, sway {:.0f} deg)",
+                 f.standing ? "standing" : "down", f.tilt, f.hips, f.sway);
     fmt::print("\n");
   }
 }
