@@ -1,7 +1,6 @@
 // The figure's rig easing, jump and flip sequence, landing judge and crash.
 #include "player/player_bf.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "economy/sound_manager.h"
@@ -26,9 +25,10 @@ constexpr float kMaxLandingAngle = 70;
 constexpr float kStillness = 0.02f;  // per-axis movement per second that counts as lying still
 // The capped springs cannot calm a landed figure by themselves: the spin left
 // from the flip and their undamped sway topple it. Damping every body's turning
-// from the landing on leaves the flip itself free.
+// from the landing on leaves the flip itself free; more damping holds a figure
+// where it fell instead of letting it stand up.
 constexpr float kLandedAngularDrag = 10;
-constexpr float kLandedInertiaScale = 100;
+constexpr float kLandedInertiaScale = 100;  // see Six
 // From the squat on the feet no longer point and the knees no longer lock
 // straight: a figure landing on pointed toes or locked knees folded over them.
 // (Standing before it, the figure keeps its straight pose.)
