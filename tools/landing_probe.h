@@ -1,6 +1,6 @@
 // What a landing looks like, watched frame by frame during one lab attempt:
 // whether the landing was clean, whether the figure still stands 2 s after
-// the judging step, how far it sways between 1 s and 2 s after it, and how far
+// the judging step, how far it swings between 1 s and 2 s after it, and how far
 // the joints come apart in flight (from the moment both feet have left the
 // ground after the extension step to the first contact) and on impact (from the first contact to
 // 0.5 s later).
@@ -18,8 +18,10 @@
 struct LandingFigures {
   bool clean = false;
   bool standing = false;  // 2 s after a clean landing
-  float sway = 0;         // degrees, the largest tilt 1 s to 2 s after a clean landing
-  float tilt = 0;         // degrees and metres, 2 s after a clean landing
+  // Degrees, the swing of the lean (forward or back, in the figure's plane) 1 s to 2 s after a
+  // clean landing: its largest less its smallest. A pose that leans but holds still sways 0.
+  float sway = 0;
+  float tilt = 0;  // degrees and metres, 2 s after a clean landing
   float hips = 0;
   float gapFlight = 0;  // metres
   float gapImpact = 0;
@@ -52,7 +54,12 @@ class LandingProbe {
     }
     if (!f_.clean || done_) return;
     double since = now - landedAt_;
-    if (since + 1e-6 >= kSwayFrom) f_.sway = std::max(f_.sway, Tilt(p));
+    if (since + 1e-6 >= kSwayFrom) {
+      float lean = Lean(p);
+      leanLow_ = std::min(leanLow_, lean);
+      leanHigh_ = std::max(leanHigh_, lean);
+      f_.sway = leanHigh_ - leanLow_;
+    }
     if (since + 1e-6 >= kStandAfter) {
       f_.tilt = Tilt(p);
       f_.hips = HipsHeight(p);
@@ -67,6 +74,14 @@ class LandingProbe {
 
   static float Tilt(const PlayerBF& p) {
     return fw::mathf::Angle(p.head->position() - p.hips_rb->position(), fw::Vec3::up());
+  }
+
+  // Degrees, signed: the hips-to-head axis leaning forward (+) or back (-) in the plane of the
+  // flip.
+  static float Lean(const PlayerBF& p) {
+    fw::Vec3 axis = p.head->position() - p.hips_rb->position();
+    return std::atan2(fw::Dot(axis, p.transform().forward()), fw::Dot(axis, fw::Vec3::up())) *
+           fw::mathf::kRad2Deg;
   }
 
   static float LargestGap(const PlayerBF& p) {
@@ -102,4 +117,5 @@ class LandingProbe {
   LandingFigures f_;
   bool flying_ = false, touched_ = false, done_ = false;
   double touchedAt_ = 0, landedAt_ = 0;
+  float leanLow_ = INFINITY, leanHigh_ = -INFINITY;
 };
