@@ -72,7 +72,8 @@ TEST_F(FigureTuningTest, HoldsItsStandPose) {
     RunUntil(second);
     worst = std::max(worst, Tilt());
   }
-  EXPECT_LT(worst, 8);  // level 0's ground slopes 6 degrees: 2 on flat ground, 6.7 there
+  // Level 0's ground slopes 6 degrees: the figure leans 2 degrees on flat ground, 6.7 there.
+  EXPECT_LT(worst, 8);
   EXPECT_GT(hipsMin_, 1.0f);  // the knees do not give way
   EXPECT_FALSE(*PlayerBF::fallen);
 }

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bitset>
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/shared.h"
@@ -71,10 +75,24 @@ struct Font::Impl {
   mutable int penX = 1, penY = 1, rowHeight = 0;
   mutable uint32_t version = 0;
 
-  void Bake(char32_t c) const;
+  // A glyph's distance field as stb bakes it; the baking reads the font only, so
+  // glyphs can be baked side by side.
+  struct Sdf {
+    struct Free {
+      void operator()(unsigned char* p) const { stbtt_FreeSDF(p, nullptr); }
+    };
+    std::unique_ptr<unsigned char, Free> pixels;  // null: no shape
+    int w = 0, h = 0, xoff = 0, yoff = 0, advance = 0;
+  };
+  Sdf Rasterize(char32_t c) const;
+  void Place(char32_t c, const Sdf& sdf) const;  // into the atlas
+  // The glyphs of `text` not baked yet, baked on worker threads (stb takes most of
+  // a millisecond a glyph; a new screen's labels bring a dozen at once) and placed
+  // in the order the text shows them, as one at a time would.
+  void BakeMissing(std::string_view text) const;
   const Glyph& Get(char32_t c) const {
     if (!Baked(c)) c = U'?';
-    if (!glyphs[c].tried) Bake(c);
+    if (!glyphs[c].tried) Place(c, Rasterize(c));
     return glyphs[c];
   }
   float Kern(char32_t a, char32_t b) const {
@@ -94,35 +112,35 @@ struct Font::Impl {
   std::vector<std::vector<char32_t>> Lines(std::string_view text, float maxWidth) const;
 };
 
-void Font::Impl::Bake(char32_t c) const {
+Font::Impl::Sdf Font::Impl::Rasterize(char32_t c) const {
+  Sdf out;
+  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &out.advance, nullptr);
+  out.pixels.reset(stbtt_GetCodepointSDF(&info, scale * kBakePixels, static_cast<int>(c), kPadding,
+                                         kOnEdge, kDistanceScale, &out.w, &out.h, &out.xoff,
+                                         &out.yoff));
+  return out;
+}
+
+void Font::Impl::Place(char32_t c, const Sdf& sdf) const {
   Glyph& g = glyphs[c];
   g.tried = true;
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
-  g.advance = static_cast<float>(advance) * scale;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf =
-      stbtt_GetCodepointSDF(&info, scale * kBakePixels, static_cast<int>(c), kPadding, kOnEdge,
-                            kDistanceScale, &w, &h, &xoff, &yoff);
-  if (!sdf) return;  // no shape (a space)
+  g.advance = static_cast<float>(sdf.advance) * scale;
+  if (!sdf.pixels) return;  // no shape (a space)
+  const int w = sdf.w, h = sdf.h;
   if (atlas.empty()) atlas.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
   if (penX + w + 1 > kAtlasSize) {
     penX = 1;
     penY += rowHeight + 1;
     rowHeight = 0;
   }
-  if (penY + h + 1 > kAtlasSize) {  // cannot happen with the baked ranges at this size
-    stbtt_FreeSDF(sdf, nullptr);
-    return;
-  }
+  if (penY + h + 1 > kAtlasSize) return;  // cannot happen with the baked ranges at this size
   for (int y = 0; y < h; ++y)
-    std::copy_n(sdf + static_cast<size_t>(y) * w, w,
+    std::copy_n(sdf.pixels.get() + static_cast<size_t>(y) * w, w,
                 atlas.begin() + static_cast<long>((penY + y) * kAtlasSize + penX));
-  stbtt_FreeSDF(sdf, nullptr);
-  g.x0 = static_cast<float>(xoff) / kBakePixels;
-  g.x1 = static_cast<float>(xoff + w) / kBakePixels;
-  g.y1 = static_cast<float>(-yoff) / kBakePixels;
-  g.y0 = static_cast<float>(-yoff - h) / kBakePixels;
+  g.x0 = static_cast<float>(sdf.xoff) / kBakePixels;
+  g.x1 = static_cast<float>(sdf.xoff + w) / kBakePixels;
+  g.y1 = static_cast<float>(-sdf.yoff) / kBakePixels;
+  g.y0 = static_cast<float>(-sdf.yoff - h) / kBakePixels;
   g.u0 = static_cast<float>(penX) / kAtlasSize;
   g.u1 = static_cast<float>(penX + w) / kAtlasSize;
   g.v0 = static_cast<float>(penY) / kAtlasSize;
@@ -131,6 +149,34 @@ void Font::Impl::Bake(char32_t c) const {
   penX += w + 1;
   rowHeight = std::max(rowHeight, h);
   ++version;
+}
+
+void Font::Impl::BakeMissing(std::string_view text) const {
+  std::vector<char32_t> missing;
+  std::bitset<256> seen;
+  for (char32_t c : DecodeUtf8(text)) {
+    if (c == U'\n') continue;
+    if (!Baked(c)) c = U'?';
+    if (glyphs[c].tried || seen[c]) continue;
+    seen[c] = true;
+    missing.push_back(c);
+  }
+  if (missing.size() < 2) return;  // one glyph is baked where it is first needed
+  std::vector<Sdf> sdfs(missing.size());
+  size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, missing.size());
+  std::atomic<size_t> next = 0;
+  auto work = [&] {
+    for (size_t i; (i = next++) < missing.size();) sdfs[i] = Rasterize(missing[i]);
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one bakes what the others do not.
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < missing.size(); ++i) Place(missing[i], sdfs[i]);
 }
 
 std::vector<std::vector<char32_t>> Font::Impl::Lines(std::string_view text, float maxWidth) const {
@@ -199,6 +245,7 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
 std::vector<GlyphQuad> Font::Layout(std::string_view text, float size, float boxWidth,
                                     float boxHeight, TextAlign align) const {
   const Impl& f = *impl_;
+  f.BakeMissing(text);
   auto lines = f.Lines(text, boxWidth > 0 ? boxWidth / size : 0);
   float lineHeight = (1 + f.lineGap) * size;
   float blockHeight = lineHeight * static_cast<float>(lines.size()) - f.lineGap * size;
@@ -221,12 +268,6 @@ std::vector<GlyphQuad> Font::Layout(std::string_view text, float size, float box
     baseline -= lineHeight;
   }
   return quads;
-}
-
-float Font::MeasureWidth(std::string_view text, float size) const {
-  float widest = 0;
-  for (const auto& line : impl_->Lines(text, 0)) widest = std::max(widest, impl_->LineWidth(line));
-  return widest * size;
 }
 
 const std::vector<uint8_t>& Font::atlas() const {

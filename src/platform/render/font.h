@@ -59,8 +59,6 @@ class Font {
   // show as '?'.
   std::vector<GlyphQuad> Layout(std::string_view text, float size, float boxWidth, float boxHeight,
                                 TextAlign align) const;
-  // Width of the longest line of unwrapped `text` at `size` units a line.
-  float MeasureWidth(std::string_view text, float size) const;
 
   // The atlas: kAtlasSize x kAtlasSize bytes, 128 on a glyph's edge, holding
   // the glyphs laid out so far; its version changes whenever a glyph is added.
