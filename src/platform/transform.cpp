@@ -29,11 +29,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   return position() + rotation() * Scale(lossyScale(), local);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 s = lossyScale();
-  Vec3 v = rotation().inverse() * (world - position());
-  return {v.x * SafeInverse(s.x), v.y * SafeInverse(s.y), v.z * SafeInverse(s.z)};
-}
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return inverseFrame().ToLocal(world); }
 
 Transform::InverseFrame Transform::inverseFrame() const {
   Vec3 s = lossyScale();
@@ -71,9 +67,8 @@ void Transform::SetWorldPoseFromPhysics(Vec3 p, Quat q, const InverseFrame* pare
     localRotation_ = q;
     return;
   }
-  // The same steps as InverseTransformPoint and SetRotation, so the same bits.
-  localPosition_ =
-      Scale(parentFrame->inverseRotation * (p - parentFrame->position), parentFrame->inverseScale);
+  // The same steps as SetPosition and SetRotation, so the same bits.
+  localPosition_ = parentFrame->ToLocal(p);
   localRotation_ = (parentFrame->inverseRotation * q).normalized();
 }
 

@@ -68,6 +68,9 @@ class Transform {
     Vec3 position;
     Quat inverseRotation;
     Vec3 inverseScale;  // 0 on an axis scaled to 0
+    Vec3 ToLocal(Vec3 world) const {
+      return Scale(inverseRotation * (world - position), inverseScale);
+    }
   };
   InverseFrame inverseFrame() const;
   // Used by the physics layer to write simulated poses without a teleport;
